@@ -1,0 +1,20 @@
+# Native build: the portable logic under AddressSanitizer and UBSan.
+set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+target_compile_options(sarvik_core PRIVATE ${SANITIZE} -g)
+target_compile_options(sgrep_core PRIVATE ${SANITIZE} -g)
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+
+add_executable(native_tests
+  tests/native/config_test.cpp
+  tests/native/entry_test.cpp
+  tests/native/host_text_test.cpp
+  tests/native/launch_test.cpp
+  tests/native/open_test.cpp
+  tests/native/reader_test.cpp
+  tests/native/sgrep_test.cpp)
+target_compile_options(native_tests PRIVATE ${WARNINGS} ${SANITIZE} -g)
+target_link_options(native_tests PRIVATE ${SANITIZE})
+target_link_libraries(native_tests PRIVATE sarvik_core sgrep_core GTest::gtest_main)
+add_test(NAME native COMMAND native_tests)
