@@ -29,9 +29,16 @@ void DisconnectHost();
 HRESULT InvokeHostMethod(WORD kind, VARIANT* result, IDispatch* object, const wchar_t* name,
                          UINT count, const VARIANT* args);
 
-// Code page 932 text as wide text, terminated: the runtime's conversion under the locale set at
-// load, and where it fails, the bytes that are no character stand as one '?' each. kTooLong, and
-// an empty field, when it takes more than capacity - 1 characters.
+// Selects the Japanese locale for the process, as loading the module always has, and makes a
+// Japanese locale of sarvik's own: the runtime and its locale are shared by every module that uses
+// it, and another may select another locale at any time.
+void SelectJapaneseLocale();
+void ReleaseJapaneseLocale();
+
+// Code page 932 text as wide text, terminated: the runtime's conversion under sarvik's own
+// Japanese locale (the process's where it could not be made), and where it fails, the bytes that
+// are no character stand as one '?' each. kTooLong, and an empty field, when it takes more than
+// capacity - 1 characters.
 Decoded Cp932ToWide(wchar_t* out, size_t capacity, const char* text);
 
 // MesPrint with the text up to its first carriage return.

@@ -1,6 +1,8 @@
 #include "host/bridge.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <locale.h>
 #include <cwchar>
 
 #include "host/launch_error.h"
@@ -80,12 +82,34 @@ void HostPrint(const wchar_t* text) {
   CallWithText(L"MesPrint", text);
 }
 
+namespace {
+
+_locale_t g_japanese = nullptr;
+
+size_t ToWideUnderJapanese(wchar_t* out, const char* text, size_t count) {
+  return g_japanese != nullptr ? _mbstowcs_l(out, text, count, g_japanese)
+                               : mbstowcs(out, text, count);
+}
+
+}  // namespace
+
+void SelectJapaneseLocale() {
+  // Where Japanese is missing, the runtime's default stays, and sarvik goes on with it.
+  setlocale(LC_ALL, "Japanese");
+  if (g_japanese == nullptr) g_japanese = _create_locale(LC_ALL, "Japanese");
+}
+
+void ReleaseJapaneseLocale() {
+  if (g_japanese != nullptr) _free_locale(g_japanese);
+  g_japanese = nullptr;
+}
+
 Decoded Cp932ToWide(wchar_t* out, size_t capacity, const char* text) {
-  size_t n = mbstowcs(out, text, capacity - 1);
+  size_t n = ToWideUnderJapanese(out, text, capacity - 1);
   if (n != static_cast<size_t>(-1)) {
     out[n] = 0;
     // Only a text that filled the field may have gone on.
-    if (n < capacity - 1 || mbstowcs(nullptr, text, 0) == n) return Decoded::kValid;
+    if (n < capacity - 1 || ToWideUnderJapanese(nullptr, text, 0) == n) return Decoded::kValid;
     out[0] = 0;
     return Decoded::kTooLong;
   }

@@ -1,7 +1,6 @@
 // Module load and unload, the plugin's identity, and the entry points sarvik does not support.
 #include <windows.h>
 
-#include <clocale>
 #include <cstring>
 #include <iterator>
 
@@ -15,7 +14,7 @@
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     // Code page 932 for every multibyte conversion; where Japanese is missing, go on anyway.
-    setlocale(LC_ALL, "Japanese");
+    SelectJapaneseLocale();
     // The host loads the module on its own thread, the one that later calls every entry point:
     // the host object must be made on that thread's apartment to be usable from it.
     ConnectHost();
@@ -24,6 +23,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
     // Only on an unload (FreeLibrary). When the process is ending (reserved is set) COM may be
     // gone already, and releasing an out-of-process host object could block the host's exit.
     DisconnectHost();
+    ReleaseJapaneseLocale();
   }
   return TRUE;
 }
