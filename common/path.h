@@ -14,8 +14,9 @@ size_t DriveColonEnd(const Char* text) {
 }
 
 // A path that stands on its own, not below the search's directory: a drive path as above, or a
-// UNC name (two backslashes).
+// UNC name (two separators, as the system reads "\\server" and "//server" alike).
 template <class Char>
 bool IsAbsolutePath(const Char* text) {
-  return DriveColonEnd(text) != 0 || (text[0] == '\\' && text[1] == '\\');
+  return DriveColonEnd(text) != 0 ||
+         ((text[0] == '\\' || text[0] == '/') && (text[1] == '\\' || text[1] == '/'));
 }

@@ -3,12 +3,20 @@
 #include <cwchar>
 
 #include "common/file_line.h"
+#include "common/fixed_text.h"
 #include "common/path.h"
 
 namespace {
 
+constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
+constexpr size_t kLongPrefixLength = 4;
+
 bool IsSeparator(wchar_t c) {
   return c == L'\\' || c == L'/';
+}
+
+bool IsLongForm(const wchar_t* path) {
+  return wcsncmp(path, kLongPrefix, kLongPrefixLength) == 0;
 }
 
 // Length of the part before the next separator.
@@ -18,22 +26,104 @@ size_t PartLength(const wchar_t* text) {
   return n;
 }
 
-}  // namespace
+bool IsDriveLetter(wchar_t c) {
+  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
 
-void PutRealPath(FieldWriter& w, const wchar_t* baseDirectory, const wchar_t* file, size_t length) {
-  if (!IsAbsolutePath(file)) {
-    PutText(w, baseDirectory);
+// Where "\\server\share" (either separator, one or more) at the start of the text ends: right after
+// the share's name. 0 when there is no server.
+size_t ShareEnd(const wchar_t* text) {
+  size_t at = 0;
+  while (IsSeparator(text[at])) ++at;
+  size_t server = PartLength(text + at);
+  if (server == 0) return 0;
+  at += server;
+  while (IsSeparator(text[at])) ++at;
+  return at + PartLength(text + at);
+}
+
+// What a root-relative name ("\x") stands on: the drive ("C:") or the share ("\\server\share") of
+// the BaseDirectory, in its plain or long form. 0 when it has neither.
+size_t RootLength(const wchar_t* base) {
+  size_t prefix = 0;
+  if (IsLongForm(base)) {
+    prefix = kLongPrefixLength;
+    if (wcsncmp(base + prefix, L"UNC\\", 4) == 0) {
+      size_t share = ShareEnd(base + prefix + 3);
+      return share != 0 ? prefix + 3 + share : 0;
+    }
+  }
+  if (IsDriveLetter(base[prefix]) && base[prefix + 1] == L':') return prefix + 2;
+  if (prefix == 0 && IsSeparator(base[0]) && IsSeparator(base[1])) return ShareEnd(base);
+  return 0;
+}
+
+// The plain joining, before any resolving.
+void PutJoined(FieldWriter& w, const wchar_t* base, const wchar_t* file, size_t length) {
+  size_t root = 0;
+  if (IsAbsolutePath(file)) {
+    // As it stands.
+  } else if (IsSeparator(file[0]) && (root = RootLength(base)) != 0) {
+    PutText(w, base, root);
+  } else {
+    PutText(w, base);
     PutChar(w, L'\\');
   }
   PutText(w, file, length);
 }
 
-bool FormRealPath(const wchar_t* baseDirectory, const wchar_t* name, wchar_t* path,
+// Puts the long form's parts after its root, resolving "." and ".." (never above the root),
+// doubled separators and "/".
+void PutResolved(FieldWriter& w, const wchar_t* rest) {
+  const size_t root = w.length;
+  while (*rest != 0) {
+    while (IsSeparator(*rest)) ++rest;
+    size_t length = PartLength(rest);
+    if (length == 2 && rest[0] == L'.' && rest[1] == L'.') {
+      while (w.length > root && w.field[w.length - 1] != L'\\') --w.length;
+      if (w.length > root) --w.length;  // the separator before the part taken back
+      w.field[w.length] = 0;
+    } else if (length > 0 && !(length == 1 && rest[0] == L'.')) {
+      PutChar(w, L'\\');
+      PutText(w, rest, length);
+    }
+    rest += length;
+  }
+}
+
+// Puts "\\?\UNC\server\share" for the text after the two separators of a share, and gives what
+// follows the share.
+const wchar_t* PutShareRoot(FieldWriter& w, const wchar_t* rest) {
+  PutText(w, L"\\\\?\\UNC");
+  for (int part = 0; part < 2; ++part) {
+    while (IsSeparator(*rest)) ++rest;
+    size_t length = PartLength(rest);
+    PutChar(w, L'\\');
+    PutText(w, rest, length);
+    rest += length;
+  }
+  return rest;
+}
+
+}  // namespace
+
+bool FormRealPath(const wchar_t* baseDirectory, const wchar_t* file, size_t length, wchar_t* path,
                   size_t capacity) {
   FieldWriter w = StartField(path, capacity);
-  PutRealPath(w, baseDirectory, name, FirstColon(name, wcslen(name)));
+  PutJoined(w, baseDirectory, file, length);
+  if (!w.overflow && IsLongForm(path)) {
+    // The long form takes "." and "/" literally, where a plain path has them resolved.
+    wchar_t joined[kRealPathCapacity];
+    CopyText(joined, path);
+    if (!FormLongPath(joined, path, capacity)) return false;
+  }
   if (w.overflow) path[0] = 0;
   return !w.overflow;
+}
+
+bool FormRealPath(const wchar_t* baseDirectory, const wchar_t* name, wchar_t* path,
+                  size_t capacity) {
+  return FormRealPath(baseDirectory, name, FirstColon(name, wcslen(name)), path, capacity);
 }
 
 bool NeedsLongForm(const wchar_t* path) {
@@ -46,42 +136,26 @@ bool IsReachable(const wchar_t* path) {
 
 bool FormLongPath(const wchar_t* path, wchar_t* out, size_t capacity) {
   FieldWriter w = StartField(out, capacity);
-  const wchar_t* rest = path;
-  if (wcsncmp(path, L"\\\\?\\", 4) == 0) {
-    PutText(w, path);
-    rest = L"";
+  if (IsLongForm(path)) {
+    const wchar_t* after = path + kLongPrefixLength;
+    if (IsDriveLetter(after[0]) && after[1] == L':') {
+      PutText(w, path, kLongPrefixLength + 2);
+      PutResolved(w, after + 2);
+    } else if (wcsncmp(after, L"UNC\\", 4) == 0) {
+      PutResolved(w, PutShareRoot(w, after + 3));
+    } else {
+      PutText(w, path);  // a volume or a device: its names are not ours to resolve
+    }
   } else if (DriveColonEnd(path) != 0) {
-    PutText(w, L"\\\\?\\");
+    PutText(w, kLongPrefix);
     PutText(w, path, 2);
-    rest = path + 2;
+    PutResolved(w, path + 2);
   } else if (IsAbsolutePath(path)) {
     // The server and the share are the root: ".." never climbs above them.
-    PutText(w, L"\\\\?\\UNC");
-    rest = path + 2;
-    for (int part = 0; part < 2; ++part) {
-      size_t length = PartLength(rest);
-      PutChar(w, L'\\');
-      PutText(w, rest, length);
-      rest += length;
-      while (IsSeparator(*rest)) ++rest;
-    }
+    PutResolved(w, PutShareRoot(w, path + 2));
   } else {
     out[0] = 0;
     return false;
-  }
-  const size_t root = w.length;
-  while (*rest != 0) {
-    while (IsSeparator(*rest)) ++rest;
-    size_t length = PartLength(rest);
-    if (length == 2 && rest[0] == L'.' && rest[1] == L'.') {
-      while (w.length > root && out[w.length - 1] != L'\\') --w.length;
-      if (w.length > root) --w.length;  // the separator before the part taken back
-      out[w.length] = 0;
-    } else if (length > 0 && !(length == 1 && rest[0] == L'.')) {
-      PutChar(w, L'\\');
-      PutText(w, rest, length);
-    }
-    rest += length;
   }
   if (w.overflow) out[0] = 0;
   return !w.overflow;

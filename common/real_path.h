@@ -6,14 +6,19 @@
 
 #include <cstddef>
 
-#include "common/fixed_text.h"
 #include "common/records.h"
 
-// Puts the real path of a file part (the first `length` characters of `file`).
-void PutRealPath(FieldWriter& w, const wchar_t* baseDirectory, const wchar_t* file, size_t length);
+// The real path of a file part (the first `length` characters of `file`): the BaseDirectory, a
+// backslash and the file part; the file part alone when it is absolute; the BaseDirectory's drive
+// ("C:") or share ("\\server\share") and the file part when this begins with one separator and
+// the BaseDirectory has either. Under a BaseDirectory in the long form ("\\?\...") the "." and
+// ".." parts, "/" and doubled separators are resolved, as the system would in a plain path. False,
+// and an empty field, when it does not fit.
+bool FormRealPath(const wchar_t* baseDirectory, const wchar_t* file, size_t length, wchar_t* path,
+                  size_t capacity);
 
 // The real path of an entry name: the file part ends at the name's first colon (the whole name
-// when it has none). False, and an empty field, when it does not fit.
+// when it has none).
 bool FormRealPath(const wchar_t* baseDirectory, const wchar_t* name, wchar_t* path,
                   size_t capacity);
 
@@ -31,6 +36,7 @@ bool IsReachable(const wchar_t* path);
 
 // The long form of an absolute path ("\\?\C:\..." or "\\?\UNC\server\share\..."), which passes the
 // 260-character limit but takes every character literally: its "." and ".." parts are resolved
-// first, "/" becomes "\" and doubled separators are dropped. A path already in that form is kept.
-// False, and an empty field, for a relative path or one that does not fit.
+// first, "/" becomes "\" and doubled separators are dropped, also in a path already in that form
+// on a drive or a share (any other, such as a volume's name, is kept as it stands). False, and an
+// empty field, for a relative path or one that does not fit.
 bool FormLongPath(const wchar_t* path, wchar_t* out, size_t capacity);

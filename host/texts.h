@@ -8,6 +8,13 @@ inline constexpr char kQuoteDirectoryMessage[] =
     "\x82\xc5\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
     "B";
 
+// ERROR : 第 1 引数の「"」で囲んだ path が長すぎます (259 文字まで)。 The directory does not fit
+// sarvik's 259 characters: cut, it would be another folder.
+inline constexpr char kDirectoryTooLongMessage[] =
+    "ERROR : \x91\xe6 1 \x88\xf8\x90\x94\x82\xcc\x81u\"\x81v\x82\xc5\x88\xcd\x82\xf1\x82\xbe path "
+    "\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xdc\x82\xb7 (259 \x95\xb6\x8e\x9a\x82\xdc\x82\xc5)\x81"
+    "B";
+
 // 処理を中断しました
 inline constexpr char kInterruptedMessage[] =
     "\x8f\x88\x97\x9d\x82\xf0\x92\x86\x92"
@@ -31,6 +38,21 @@ inline constexpr char kNoEntryMessage[] =
 // （ほか N 行）: how many more such lines the search printed than are shown.
 inline constexpr char kMoreLinesBefore[] = "\x81i\x82\xd9\x82\xa9 ";
 inline constexpr char kMoreLinesAfter[] = " \x8ds\x81j";
+
+// 「ファイル名:行番号」が 259 文字を超えるか行の先頭 512 バイトに収まらないため、一覧に入れなかった
+// 一致が N 件あります。 Printed at the end of a listing that passed over such matches: cut, each
+// would have named another file.
+inline constexpr char kPassedOverBefore[] =
+    "\x81u\x83t\x83@\x83"
+    "C\x83\x8b\x96\xbc:\x8ds\x94\xd4\x8d\x86\x81v\x82\xaa 259 "
+    "\x95\xb6\x8e\x9a\x82\xf0\x92\xb4\x82\xa6"
+    "\x82\xe9\x82\xa9\x8ds\x82\xcc\x90\xe6\x93\xaa 512 \x83o\x83"
+    "C\x83g\x82\xc9\x8e\xfb\x82\xdc\x82\xe7\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81"
+    "A\x88\xea\x97\x97\x82\xc9\x93\xfc\x82\xea\x82\xc8\x82\xa9\x82\xc1\x82\xbd\x88\xea\x92v\x82\xaa"
+    " ";
+inline constexpr char kPassedOverAfter[] =
+    " \x8c\x8f\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81"
+    "B";
 
 inline constexpr wchar_t kListingHeader[] = L"---------- grep \u5b9f\u884c ----------";  // 実行
 inline constexpr wchar_t kListingTitle[] = L"grep \u7d50\u679c";                         // 結果

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 #include "common/file_line.h"
 #include "common/fixed_text.h"
@@ -69,8 +70,7 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
 
   // The entry's 259 characters and the BaseDirectory's 259 always fit.
   wchar_t path[kRealPathCapacity];
-  FieldWriter p = StartField(path);
-  PutRealPath(p, context.baseDirectory, entry, colon);
+  FormRealPath(context.baseDirectory, entry, colon, path, std::size(path));
   if (!IsReachable(path)) return EntryCommandOutcome::kTooLong;
 
   FieldWriter out = StartField(command);

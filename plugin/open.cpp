@@ -19,6 +19,8 @@ OpenOutcome PrepareSearch(const wchar_t* argument, const wchar_t* grepCommand,
   if (closing == nullptr || closing == directory || closing[1] == 0)
     return OpenOutcome::kNoSearchArguments;
   *closing = 0;
+  if (static_cast<size_t>(closing - directory) >= std::size(context.baseDirectory))
+    return OpenOutcome::kDirectoryTooLong;
   const wchar_t* arguments = closing + 1;
   if (wcslen(grepCommand) + wcslen(arguments) >= kCommandLineLength)
     return OpenOutcome::kCommandLineTooLong;

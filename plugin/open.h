@@ -7,6 +7,7 @@
 enum class OpenOutcome {
   kOpened,
   kNoSearchArguments,   // no quoted directory first, an empty one, or nothing after it
+  kDirectoryTooLong,    // the directory has more than the 259 characters a path field keeps
   kCommandLineTooLong,  // GrepCommand and the search arguments reach 8192 characters
 };
 

@@ -53,6 +53,9 @@ extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord
     case OpenOutcome::kNoSearchArguments:
       HostPrintAnsi(kQuoteDirectoryMessage);
       break;
+    case OpenOutcome::kDirectoryTooLong:
+      HostPrintAnsi(kDirectoryTooLongMessage);
+      break;
     case OpenOutcome::kCommandLineTooLong:
       break;
   }

@@ -152,8 +152,8 @@ TEST(EntryCopyTo, FillsTheDestinationAndTerminatesOnlyWhenShorter) {
   auto context = ContextFor(L"C:\\work");
   wchar_t destination[16];
   wmemset(destination, L'#', 16);
-  ASSERT_TRUE(FillRealPath(*context, L"/a.c:3", destination, 10));
-  EXPECT_EQ(std::wstring(destination, 10), L"C:\\work\\/a");  // first character kept, no terminator
+  ASSERT_TRUE(FillRealPath(*context, L"sub\\a.c:3", destination, 10));
+  EXPECT_EQ(std::wstring(destination, 10), L"C:\\work\\su");  // no terminator
   EXPECT_EQ(destination[10], L'#');
   wmemset(destination, L'#', 16);
   ASSERT_TRUE(FillRealPath(*context, L"x:1", destination, 16));

@@ -43,6 +43,12 @@ TEST(HostTexts, EightBitTextsAreTheirWordsInCodePage932) {
       {kNoEntryMessage, "検索コマンドの出力に「ファイル名:行番号:」で始まる行はありませんでした。"},
       {kMoreLinesBefore, "（ほか "},
       {kMoreLinesAfter, " 行）"},
+      {kDirectoryTooLongMessage,
+       "ERROR : 第 1 引数の「\"」で囲んだ path が長すぎます (259 文字まで)。"},
+      {kPassedOverBefore,
+       "「ファイル名:行番号」が 259 文字を超えるか行の先頭 512 バイトに収まらないため、"
+       "一覧に入れなかった一致が "},
+      {kPassedOverAfter, " 件あります。"},
   };
   for (const Row& row : rows) EXPECT_EQ(FromCp932(row.text), row.words);
   EXPECT_EQ(strlen(kQuoteDirectoryMessage), 50u);

@@ -86,13 +86,22 @@ TEST(OpenLimits, ArgumentIsCutAt8191Characters) {
   EXPECT_EQ(std::wstring(o.context->commandLine), L" " + std::wstring(8188, L'a'));
 }
 
-TEST(OpenLimits, BaseDirectoryKeeps259CharactersAndTheHostFieldTakes260) {
-  std::wstring directory(300, L'd');
-  Opened o = Open(L"\"" + directory + L"\" foo");
-  ASSERT_EQ(o.outcome, OpenOutcome::kOpened);
-  EXPECT_EQ(std::wstring(o.context->baseDirectory), directory.substr(0, 259));
-  EXPECT_EQ(std::wstring(o.result.directory, 260), directory.substr(0, 260));
-  EXPECT_STREQ(o.result.root, L"/");  // the next field follows the unterminated one
+// A directory that does not fit the 259 characters kept of it is refused: cut, it would be
+// another folder, whose files the entries would show and open.
+TEST(OpenLimits, DirectoryOfMoreThan259CharactersIsRefusedNotCut) {
+  std::wstring directory(259, L'd');
+  Opened fits = Open(L"\"" + directory + L"\" foo");
+  ASSERT_EQ(fits.outcome, OpenOutcome::kOpened);
+  EXPECT_EQ(std::wstring(fits.context->baseDirectory), directory);
+  EXPECT_EQ(std::wstring(fits.result.directory), directory);
+  EXPECT_STREQ(fits.result.root, L"/");
+  Opened longer = Open(L"\"" + directory + L"d\" foo");
+  EXPECT_EQ(longer.outcome, OpenOutcome::kDirectoryTooLong);
+  EXPECT_EQ(longer.context->baseDirectory[0], 0);  // nothing written on failure
+  EXPECT_EQ(longer.context->commandLine[0], 0);
+  EXPECT_EQ(reinterpret_cast<const unsigned char*>(&longer.result)[0], 0xccu);
+  // The quote message comes first: without words there is nothing to search.
+  EXPECT_EQ(Open(L"\"" + directory + L"d\"").outcome, OpenOutcome::kNoSearchArguments);
 }
 
 TEST(OpenResult, FieldsAreFilledAsTheHostExpects) {

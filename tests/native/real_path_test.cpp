@@ -24,6 +24,52 @@ TEST(RealPath, IsTheBaseABackslashAndTheNameUpToItsFirstColon) {
   EXPECT_EQ(path[0], 0);
 }
 
+// A name that begins with one separator (as grep prints for "grep -rn word \\work\\src") stands on
+// the BaseDirectory's drive or share; two separators begin a share of its own.
+TEST(RealPath, RootRelativeNameStandsOnTheDirectorysDriveOrShare) {
+  struct Row {
+    const wchar_t* base;
+    const wchar_t* name;
+    const wchar_t* path;
+  } rows[] = {
+      {L"C:\\work", L"\\src\\a.c:12", L"C:\\src\\a.c"},
+      {L"d:/work", L"/src/a.c:12", L"d:/src/a.c"},
+      {L"C:", L"\\a.c:1", L"C:\\a.c"},
+      {L"\\\\srv\\share\\work", L"\\src\\a.c:3", L"\\\\srv\\share\\src\\a.c"},
+      {L"//srv/share", L"/a.c:3", L"//srv/share/a.c"},
+      {L"\\\\?\\C:\\work", L"\\src\\a.c:1", L"\\\\?\\C:\\src\\a.c"},
+      {L"\\\\?\\UNC\\srv\\share\\w", L"/src/a.c:1", L"\\\\?\\UNC\\srv\\share\\src\\a.c"},
+      {L"C:\\work", L"\\\\srv\\s\\a.c:1", L"\\\\srv\\s\\a.c"},  // a share of its own
+      {L"C:\\work", L"//srv/s/a.c:1", L"//srv/s/a.c"},
+      {L"work", L"\\src\\a.c:1", L"work\\\\src\\a.c"},  // no drive, no share: as before
+      {L"\\\\", L"\\a.c:1", L"\\\\\\\\a.c"},
+  };
+  for (const Row& row : rows) {
+    wchar_t path[kRealPathCapacity];
+    ASSERT_TRUE(FormRealPath(row.base, row.name, path)) << row.base << " " << row.name;
+    EXPECT_STREQ(path, row.path) << row.base << " " << row.name;
+  }
+}
+
+// Under a BaseDirectory in the long form, which takes every character literally, the names a
+// search prints (".\x", "..\x", "sub/x") are resolved as a plain path's would be.
+TEST(RealPath, UnderALongFormDirectoryOrdinaryNamesAreResolved) {
+  struct Row {
+    const wchar_t* name;
+    const wchar_t* path;
+  } rows[] = {
+      {L".\\x.txt:1", L"\\\\?\\C:\\w\\sub\\x.txt"},
+      {L"..\\y.txt:2", L"\\\\?\\C:\\w\\y.txt"},
+      {L"deeper/z.txt:3", L"\\\\?\\C:\\w\\sub\\deeper\\z.txt"},
+      {L"a\\\\b.txt:4", L"\\\\?\\C:\\w\\sub\\a\\b.txt"},
+  };
+  for (const Row& row : rows) {
+    wchar_t path[kRealPathCapacity];
+    ASSERT_TRUE(FormRealPath(L"\\\\?\\C:\\w\\sub", row.name, path)) << row.name;
+    EXPECT_STREQ(path, row.path) << row.name;
+  }
+}
+
 // The long form takes every character literally: what the system would resolve in a plain path
 // ("." and ".." parts, "/", doubled separators) is resolved first.
 TEST(RealPath, LongFormResolvesDotsAndSeparatorsBelowItsRoot) {
@@ -38,7 +84,10 @@ TEST(RealPath, LongFormResolvesDotsAndSeparatorsBelowItsRoot) {
       {L"C:\\w\\..a\\.b\\...\\a.c", L"\\\\?\\C:\\w\\..a\\.b\\...\\a.c"},
       {L"\\\\srv\\share\\.\\d\\..\\a.c", L"\\\\?\\UNC\\srv\\share\\a.c"},
       {L"\\\\srv\\share\\..\\..\\a.c", L"\\\\?\\UNC\\srv\\share\\a.c"},  // nor above the share
-      {L"\\\\?\\C:\\w\\.\\a.c", L"\\\\?\\C:\\w\\.\\a.c"},  // already the long form: as it stands
+      // Already the long form, on a drive or a share: resolved the same way below its root.
+      {L"\\\\?\\C:\\w\\.\\sub/../a.c", L"\\\\?\\C:\\w\\a.c"},
+      {L"\\\\?\\UNC\\srv\\share\\..\\d//a.c", L"\\\\?\\UNC\\srv\\share\\d\\a.c"},
+      {L"\\\\?\\Volume{1}\\.\\a.c", L"\\\\?\\Volume{1}\\.\\a.c"},  // any other: as it stands
   };
   for (const Row& row : rows) {
     wchar_t out[kRealPathCapacity];
