@@ -71,6 +71,7 @@ set(WINE_TEST_SOURCES
   tests/wine/module_test.cpp
   tests/wine/open_test.cpp
   tests/wine/platform_test.cpp
+  tests/wine/real_file_test.cpp
   tests/wine/search_test.cpp
   tests/wine/stress_test.cpp
   tests/wine/unique_handle_test.cpp)

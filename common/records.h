@@ -44,6 +44,14 @@ struct FindRecord {
   uint32_t attributes;
 };
 
+// How much of "file:line:" the start of a line too long for the buffer has shown.
+enum class RestShape : uint8_t {
+  kNone,             // nothing more to follow: it is no match, or the question is settled
+  kFilePart,         // no colon yet
+  kLineNumberStart,  // its first colon, and nothing after it yet
+  kLineNumber,       // digits after the first colon
+};
+
 // What a listed entry tells of its real file.
 struct FileFacts {
   uint32_t sizeLow;
@@ -70,11 +78,11 @@ struct SearchContext {
   wchar_t baseDirectory[kPathCapacity];
   wchar_t configPath[kPathCapacity];
   int32_t messageOutput;  // 1: echo the output and acknowledge the end of a listing
-  // The previous entry's real path (as the configured code page reads it), the size, time and
-  // attributes it gave, and the code page whose reading named the file, reused while one file's
-  // matches follow each other: the attribute query is the dearest call of a listing. Emptied when
-  // a listing starts.
-  wchar_t lastRealPath[kRealPathCapacity];
+  // The previous entry's file part as the search printed it, the size, time and attributes its
+  // file gave, and the code page whose reading named the file (0: none yet), reused while one
+  // file's matches follow each other: the attribute query is the dearest call of a listing.
+  // Forgotten when a listing starts.
+  char lastFilePart[kOutputBufferLength + 1];
   FileFacts lastFile;
   uint32_t lastCodePage;
   OutputEncoding encoding;  // the CodePage key, read by ApiOpen
@@ -102,6 +110,10 @@ struct SearchContext {
   // The entry handed over last was cut from a line longer than the buffer: the rest of that line
   // is dropped by the next look at the output.
   uint8_t droppingRest;
+  RestShape restShape;  // how far that line showed a file, a line number and a colon
+  // Lines with a file, a line number and a colon that could not be named: too long for the field,
+  // or their second colon past the buffer.
+  uint32_t passedOver;
 };
 
 #if defined(_WIN32)
@@ -138,22 +150,24 @@ static_assert(offsetof(SearchContext, commandLine) == 566);
 static_assert(offsetof(SearchContext, baseDirectory) == 16952);
 static_assert(offsetof(SearchContext, configPath) == 17472);
 static_assert(offsetof(SearchContext, messageOutput) == 17992);
-static_assert(offsetof(SearchContext, lastRealPath) == 17996);
-static_assert(offsetof(SearchContext, lastFile) == 19052);
-static_assert(offsetof(SearchContext, lastCodePage) == 19072);
-static_assert(offsetof(SearchContext, encoding) == 19076);
-static_assert(offsetof(SearchContext, byteOrderMarkChecked) == 19116);
-static_assert(offsetof(SearchContext, silentPolls) == 19117);
-static_assert(offsetof(SearchContext, escapeHeld) == 19118);
-static_assert(offsetof(SearchContext, listing) == 19119);
-static_assert(offsetof(SearchContext, closing) == 19120);
-static_assert(offsetof(SearchContext, lastWatch) == 19124);
-static_assert(offsetof(SearchContext, listedAny) == 19128);
-static_assert(offsetof(SearchContext, unlistedLines) == 19132);
-static_assert(offsetof(SearchContext, shownLines) == 19136);
-static_assert(offsetof(SearchContext, job) == 24268);
-static_assert(offsetof(SearchContext, droppingRest) == 24272);
-static_assert(sizeof(SearchContext) == 24276);
+static_assert(offsetof(SearchContext, lastFilePart) == 17996);
+static_assert(offsetof(SearchContext, lastFile) == 18512);
+static_assert(offsetof(SearchContext, lastCodePage) == 18532);
+static_assert(offsetof(SearchContext, encoding) == 18536);
+static_assert(offsetof(SearchContext, byteOrderMarkChecked) == 18576);
+static_assert(offsetof(SearchContext, silentPolls) == 18577);
+static_assert(offsetof(SearchContext, escapeHeld) == 18578);
+static_assert(offsetof(SearchContext, listing) == 18579);
+static_assert(offsetof(SearchContext, closing) == 18580);
+static_assert(offsetof(SearchContext, lastWatch) == 18584);
+static_assert(offsetof(SearchContext, listedAny) == 18588);
+static_assert(offsetof(SearchContext, unlistedLines) == 18592);
+static_assert(offsetof(SearchContext, shownLines) == 18596);
+static_assert(offsetof(SearchContext, job) == 23728);
+static_assert(offsetof(SearchContext, droppingRest) == 23732);
+static_assert(offsetof(SearchContext, restShape) == 23733);
+static_assert(offsetof(SearchContext, passedOver) == 23736);
+static_assert(sizeof(SearchContext) == 23740);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
 static_assert(offsetof(SearchContext, hostRecord) == 0);
@@ -165,20 +179,22 @@ static_assert(offsetof(SearchContext, commandLine) == 578);
 static_assert(offsetof(SearchContext, baseDirectory) == 16964);
 static_assert(offsetof(SearchContext, configPath) == 17484);
 static_assert(offsetof(SearchContext, messageOutput) == 18004);
-static_assert(offsetof(SearchContext, lastRealPath) == 18008);
-static_assert(offsetof(SearchContext, lastFile) == 19064);
-static_assert(offsetof(SearchContext, lastCodePage) == 19084);
-static_assert(offsetof(SearchContext, encoding) == 19088);
-static_assert(offsetof(SearchContext, byteOrderMarkChecked) == 19128);
-static_assert(offsetof(SearchContext, silentPolls) == 19129);
-static_assert(offsetof(SearchContext, escapeHeld) == 19130);
-static_assert(offsetof(SearchContext, listing) == 19131);
-static_assert(offsetof(SearchContext, closing) == 19132);
-static_assert(offsetof(SearchContext, lastWatch) == 19136);
-static_assert(offsetof(SearchContext, listedAny) == 19140);
-static_assert(offsetof(SearchContext, unlistedLines) == 19144);
-static_assert(offsetof(SearchContext, shownLines) == 19148);
-static_assert(offsetof(SearchContext, job) == 24280);
-static_assert(offsetof(SearchContext, droppingRest) == 24288);
-static_assert(sizeof(SearchContext) == 24296);
+static_assert(offsetof(SearchContext, lastFilePart) == 18008);
+static_assert(offsetof(SearchContext, lastFile) == 18524);
+static_assert(offsetof(SearchContext, lastCodePage) == 18544);
+static_assert(offsetof(SearchContext, encoding) == 18548);
+static_assert(offsetof(SearchContext, byteOrderMarkChecked) == 18588);
+static_assert(offsetof(SearchContext, silentPolls) == 18589);
+static_assert(offsetof(SearchContext, escapeHeld) == 18590);
+static_assert(offsetof(SearchContext, listing) == 18591);
+static_assert(offsetof(SearchContext, closing) == 18592);
+static_assert(offsetof(SearchContext, lastWatch) == 18596);
+static_assert(offsetof(SearchContext, listedAny) == 18600);
+static_assert(offsetof(SearchContext, unlistedLines) == 18604);
+static_assert(offsetof(SearchContext, shownLines) == 18608);
+static_assert(offsetof(SearchContext, job) == 23744);
+static_assert(offsetof(SearchContext, droppingRest) == 23752);
+static_assert(offsetof(SearchContext, restShape) == 23753);
+static_assert(offsetof(SearchContext, passedOver) == 23756);
+static_assert(sizeof(SearchContext) == 23760);
 #endif

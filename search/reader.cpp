@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/file_line.h"
+#include "common/fixed_text.h"
 #include "common/real_path.h"
 #include "host/texts.h"
 
@@ -115,20 +116,49 @@ Taken Stopped(Waited waited) {
   return waited == Waited::kEscape ? Taken::kEscape : Taken::kClosed;
 }
 
+// Follows the shape of a line whose start did not show it through the rest of the line (up to,
+// not including, its line feed): a file, a line number and a colon make it a match passed over.
+void FollowRest(SearchContext& c, const char* text, size_t length) {
+  for (size_t i = 0; i < length && c.restShape != RestShape::kNone; ++i) {
+    char ch = text[i];
+    bool digit = ch >= '0' && ch <= '9';
+    switch (c.restShape) {
+      case RestShape::kFilePart:
+        if (ch == ':') c.restShape = RestShape::kLineNumberStart;
+        break;
+      case RestShape::kLineNumberStart:
+        c.restShape = digit ? RestShape::kLineNumber : RestShape::kNone;
+        break;
+      case RestShape::kLineNumber:
+        if (digit) break;
+        if (ch == ':') ++c.passedOver;
+        c.restShape = RestShape::kNone;
+        break;
+      case RestShape::kNone:
+        break;
+    }
+  }
+}
+
 // The rest of a line whose end was not buffered is not needed: it is read and dropped up to its
-// line feed, after which the next line starts at the front of the buffer.
+// line feed, after which the next line starts at the front of the buffer. Whether the line was a
+// match too long to list is still followed through it.
 Waited DropRestOfLine(SearchContext& c, const ReaderPlatform& p) {
   for (;;) {
     size_t length = strlen(c.outputBuffer);
     char* lineFeed = FindLineFeed(c.outputBuffer, length);
+    size_t rest = lineFeed != nullptr ? static_cast<size_t>(lineFeed - c.outputBuffer) : length;
+    FollowRest(c, c.outputBuffer, rest);
     if (lineFeed != nullptr) {
-      memmove(c.outputBuffer, lineFeed + 1, length - static_cast<size_t>(lineFeed - c.outputBuffer));
+      memmove(c.outputBuffer, lineFeed + 1, length - rest);
       c.droppingRest = 0;
+      c.restShape = RestShape::kNone;
       return Waited::kOutput;
     }
     c.outputBuffer[0] = 0;
     if (c.outputRead == nullptr) {
       c.droppingRest = 0;
+      c.restShape = RestShape::kNone;
       return Waited::kOutput;
     }
     Waited waited = FillAt(c, 0, p);
@@ -181,39 +211,58 @@ bool NamesFileReadOtherwise(SearchContext& c, const char* name, FindRecord* reco
 // not fit the field: cut, it would name another file.
 bool NameEntry(SearchContext& c, const char* name, FindRecord* record, uint32_t& codePage,
                const ReaderPlatform& p) {
+  // One file's matches follow each other: the same bytes name the same file, in the reading that
+  // named it, with the facts it gave. A reading may hold replacement marks and read alike for
+  // names that differ: only the bytes tell.
+  size_t filePart = FirstColon(name, strlen(name));
+  if (c.lastCodePage != 0 && memcmp(name, c.lastFilePart, filePart) == 0 &&
+      c.lastFilePart[filePart] == 0) {
+    codePage = c.lastCodePage;
+    return p.toWide(p.user, codePage, record->name, std::size(record->name), name) !=
+           Decoded::kTooLong;
+  }
   if (p.toWide(p.user, codePage, record->name, std::size(record->name), name) == Decoded::kTooLong)
     return false;
   wchar_t path[kRealPathCapacity];
   FormRealPath(c.baseDirectory, record->name, path);
-  bool same = wcscmp(path, c.lastRealPath) == 0;
-  if (same && c.lastCodePage != codePage) {
-    // The previous entry of this file was named by the other reading: so is this one.
-    wchar_t wide[kPathCapacity];
-    same = DecodeOther(name, codePage, wide, p);
-    if (same) {
-      CopyText(record->name, wide);
-      codePage = c.lastCodePage;
-    }
-  }
-  if (same) return true;
-  wcscpy(c.lastRealPath, path);
   if (!LookUpFile(path, c.lastFile, p) && !NamesFileReadOtherwise(c, name, record, codePage, p))
     c.lastFile = kMissingFile;
+  memcpy(c.lastFilePart, name, filePart);
+  c.lastFilePart[filePart] = 0;
   c.lastCodePage = codePage;
   return true;
 }
 
+// What a line is to the listing.
+enum class LineShape : uint8_t {
+  kEntry,     // named in the record
+  kNoEntry,   // no file, line number and colon
+  kTooLong,   // a file, a line number and a colon, but the name does not fit the field
+  kUndecided  // its second colon may lie in the rest of the line, past the buffer
+};
+
 // The entry a line names, when it names one: two colons (a drive's does not count) with a line
-// number between them, and a name that fits the field.
-bool NameLine(SearchContext& c, char* line, size_t length, FindRecord* record, uint32_t& codePage,
-              const ReaderPlatform& p) {
+// number between them, and a name that fits the field. `cut`: the line's end is not buffered.
+LineShape NameLine(SearchContext& c, char* line, size_t length, bool cut, FindRecord* record,
+                   uint32_t& codePage, const ReaderPlatform& p) {
   size_t first = FirstColon(line, length);
   size_t second = SecondColon(line, length, first);
-  if (second == length || !IsLineNumber(line + first + 1, second - first - 1)) return false;
+  if (second == length) {
+    if (!cut) return LineShape::kNoEntry;
+    if (first == length) {
+      c.restShape = RestShape::kFilePart;
+    } else {
+      size_t digits = length - first - 1;
+      if (digits > 0 && !IsLineNumber(line + first + 1, digits)) return LineShape::kNoEntry;
+      c.restShape = digits > 0 ? RestShape::kLineNumber : RestShape::kLineNumberStart;
+    }
+    return LineShape::kUndecided;
+  }
+  if (!IsLineNumber(line + first + 1, second - first - 1)) return LineShape::kNoEntry;
   line[second] = 0;
   bool named = NameEntry(c, line, record, codePage, p);
   line[second] = ':';
-  return named;
+  return named ? LineShape::kEntry : LineShape::kTooLong;
 }
 
 // Until a listing has an entry, keeps the first lines that named none, to show them if none comes.
@@ -242,6 +291,17 @@ void ReportNoEntry(SearchContext& c, const ReaderPlatform& p) {
   c.unlistedLines = 0;
 }
 
+// A listing that passed over matches it could not name says how many, whatever message output
+// says, so that a search over a deep tree does not lose them unsaid. Once.
+void ReportPassedOver(SearchContext& c, const ReaderPlatform& p) {
+  if (c.passedOver == 0) return;
+  char line[sizeof(kPassedOverBefore) + 10 + sizeof(kPassedOverAfter)];
+  snprintf(line, sizeof(line), "%s%lu%s", kPassedOverBefore,
+           static_cast<unsigned long>(c.passedOver), kPassedOverAfter);
+  p.print(p.user, kCp932, line);
+  c.passedOver = 0;
+}
+
 }  // namespace
 
 uint32_t PollWait(uint32_t silentPolls) {
@@ -255,9 +315,11 @@ void StartListing(SearchContext& c, const ReaderPlatform& p) {
   c.byteOrderMarkChecked = 0;
   c.silentPolls = 0;
   c.droppingRest = 0;
-  c.lastRealPath[0] = 0;
+  c.restShape = RestShape::kNone;
+  c.lastCodePage = 0;
   c.listedAny = 0;
   c.unlistedLines = 0;
+  c.passedOver = 0;
 }
 
 bool IsLeadByteAt(const OutputEncoding& e, const char* start, const char* p) {
@@ -321,6 +383,7 @@ Taken TakeNextLine(SearchContext& c, FindRecord* record, const ReaderPlatform& p
     }
     if (c.outputRead == nullptr && length == 0) {  // exhausted
       ReportNoEntry(c, p);
+      ReportPassedOver(c, p);
       return Taken::kEnd;
     }
 
@@ -339,7 +402,10 @@ Taken TakeNextLine(SearchContext& c, FindRecord* record, const ReaderPlatform& p
     // A tool's notice or error, an empty line or a context separator among the results names no
     // entry; neither does a name that the field would cut. They are passed over, not the end.
     uint32_t codePage = c.encoding.codePage;
-    bool named = NameLine(c, buffer, lineLength, record, codePage, p);
+    bool cut = lineFeed == nullptr && c.outputRead != nullptr;
+    LineShape shape = NameLine(c, buffer, lineLength, cut, record, codePage, p);
+    bool named = shape == LineShape::kEntry;
+    if (shape == LineShape::kTooLong) ++c.passedOver;
     char saved = buffer[lineLength];
     buffer[lineLength] = 0;
     if (c.messageOutput != 0) p.print(p.user, codePage, buffer);  // as the entry's name reads
@@ -350,7 +416,7 @@ Taken TakeNextLine(SearchContext& c, FindRecord* record, const ReaderPlatform& p
     buffer[lineLength] = saved;
     if (c.closing) return Taken::kClosed;  // from a message that the echo's call dispatched
     // The rest of a line longer than the buffer is dropped by the next look at the output.
-    if (lineFeed == nullptr && c.outputRead != nullptr) c.droppingRest = 1;
+    if (cut) c.droppingRest = 1;
     memmove(buffer, buffer + rest, length - rest + 1);
     if (!named) continue;
     c.listedAny = 1;

@@ -2,7 +2,8 @@
 // buffer: the reader must agree with it whatever the chunking. Every line is echoed; one without
 // two colons and a line number between them, or whose name would not fit the 259 characters of
 // the field, is no entry (one byte is one character here, as the fake conversion makes it). An
-// output with lines but no entry ends with the reason and, unless echoed, the first ten lines.
+// output with lines but no entry ends with the reason and, unless echoed, the first ten lines; one
+// that passed over matches too long to name ends with how many.
 // Escape is not modelled.
 #pragma once
 
@@ -15,7 +16,26 @@
 struct ModelListing {
   std::vector<std::string> entries;  // each name as its bytes; longer than 259, no entry
   std::vector<std::string> echoed;   // the lines as echoed
+  size_t passedOver = 0;  // matches (file, line number, colon) too long for the field or buffer
 };
+
+// Where a line's EntryName ends: its second colon, with only digits (one or more) between it and
+// the first, which is not a drive's. npos when the line has no such shape.
+inline size_t ModelSecondColon(const std::string& line) {
+  char letter = static_cast<char>(line.empty() ? 0 : line[0] | 0x20);
+  bool drive = line.size() >= 3 && letter >= 'a' && letter <= 'z' && line[1] == ':' &&
+               (line[2] == '\\' || line[2] == '/');
+  size_t first = line.find(':', drive ? 2 : 0);
+  size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+  bool number = second != std::string::npos && second > first + 1 &&
+                line.find_first_not_of("0123456789", first + 1) == second;
+  return number ? second : std::string::npos;
+}
+
+// The line that ends a listing which passed over such matches.
+inline std::string ModelPassedOverLine(size_t count) {
+  return kPassedOverBefore + std::to_string(count) + kPassedOverAfter;
+}
 
 // UTF-8 read forwards: the length of the sequence a byte starts (1 for a byte that starts none).
 inline size_t ModelUtf8Length(unsigned char b) {
@@ -70,15 +90,11 @@ inline ModelListing ModelList(std::string output,
     }
     ModelDropPartialCharacter(line, structure);
     listing.echoed.push_back(line);
-    // A drive letter, a colon and a separator begin an absolute path: its colon does not count.
-    char letter = static_cast<char>(line.empty() ? 0 : line[0] | 0x20);
-    bool drive = line.size() >= 3 && letter >= 'a' && letter <= 'z' && line[1] == ':' &&
-                 (line[2] == '\\' || line[2] == '/');
-    size_t first = line.find(':', drive ? 2 : 0);
-    size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-    bool number = second != std::string::npos && second > first + 1 &&
-                  line.find_first_not_of("0123456789", first + 1) == second;
-    if (number && second <= 259) listing.entries.push_back(line.substr(0, second));
+    size_t second = ModelSecondColon(line);
+    if (second != std::string::npos && second <= 259)
+      listing.entries.push_back(line.substr(0, second));
+    else if (ModelSecondColon(output.substr(pos, lineFeed - pos)) != std::string::npos)
+      ++listing.passedOver;  // the whole line, as the search printed it, names a match
     pos = next;
   }
   return listing;
@@ -88,12 +104,13 @@ inline ModelListing ModelList(std::string output,
 inline std::vector<std::string> ModelPrinted(const ModelListing& listing, bool echo) {
   std::vector<std::string> printed;
   if (echo) printed = listing.echoed;
-  if (!listing.entries.empty() || listing.echoed.empty()) return printed;
-  printed.push_back(kNoEntryMessage);
-  if (echo) return printed;
-  size_t lines = listing.echoed.size();
-  for (size_t i = 0; i < lines && i < 10; ++i) printed.push_back(listing.echoed[i]);
-  if (lines > 10)
-    printed.push_back(kMoreLinesBefore + std::to_string(lines - 10) + kMoreLinesAfter);
+  if (listing.entries.empty() && !listing.echoed.empty()) {
+    printed.push_back(kNoEntryMessage);
+    size_t lines = listing.echoed.size();
+    for (size_t i = 0; !echo && i < lines && i < 10; ++i) printed.push_back(listing.echoed[i]);
+    if (!echo && lines > 10)
+      printed.push_back(kMoreLinesBefore + std::to_string(lines - 10) + kMoreLinesAfter);
+  }
+  if (listing.passedOver > 0) printed.push_back(ModelPassedOverLine(listing.passedOver));
   return printed;
 }

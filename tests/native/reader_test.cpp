@@ -174,7 +174,8 @@ TEST(ReaderLines, NameLongerThanTheFieldIsPassedOverWhole) {
   std::string longer = std::string(258, 'n') + ":1";
   Listing l = ListWhole(longer + ":text\n" + fits + ":text\n" + longer + "0:x\r\nb:2:c\n", kEcho);
   EXPECT_EQ(l.entries, (Entries{fits, "b:2"}));
-  EXPECT_EQ(l.printed.size(), 4u);
+  ASSERT_EQ(l.printed.size(), 5u);  // the four lines, then how many matches were passed over
+  EXPECT_EQ(l.printed[4], ModelPassedOverLine(2));
   FakeOutput output;
   output.chunks = {longer + ":text\n"};
   auto context = std::make_unique<SearchContext>();
@@ -196,9 +197,41 @@ TEST(ReaderLines, SecondColonBeyondTheBufferPassesTheLineOver) {
   Listing l =
       ListWhole(deep + ":1:x\r\nb:2:y\n" + oneColonIn + ":3:z\nc:4:w\n" + deep + ":5:v", kEcho);
   EXPECT_EQ(l.entries, (Entries{"b:2", "c:4"}));
-  ASSERT_EQ(l.printed.size(), 5u);
-  EXPECT_EQ(l.printed[0], deep.substr(0, 512));  // echoed as read
+  ASSERT_EQ(l.printed.size(), 6u);
+  EXPECT_EQ(l.printed[5], ModelPassedOverLine(2));  // the deep paths; "a:ddd..." is no match
+  EXPECT_EQ(l.printed[0], deep.substr(0, 512));     // echoed as read
   EXPECT_EQ(l.printed[2], oneColonIn.substr(0, 512));
+}
+
+// Whether a line passed over was a match (a file, a line number and a colon) is judged on the
+// whole line, also where its start in the buffer leaves it open; the listing ends by saying how
+// many there were, whatever message output says, and says nothing where there were none.
+TEST(ReaderLines, MatchesTooLongToNameAreCountedAtTheEnd) {
+  std::string deep(600, 'd');
+  struct Row {
+    std::string line;
+    bool counted;
+  } rows[] = {
+      {std::string(300, 'n') + ":1:x", true},                            // too long for the field
+      {deep + ":12:x", true},                                            // no colon in the buffer
+      {std::string(505, 'n') + ":1234567890:x", true},                   // its digits cross the end
+      {std::string(511, 'n') + ":" + std::string(9, '7') + ":x", true},  // its colon ends it
+      {std::string(511, 'n') + "::x", false},                            // no line number
+      {std::string(508, 'n') + ":12a:x", false},
+      {std::string(505, 'n') + ":123" + deep, false},  // no second colon at all
+      {deep + ":x:1:x", false},
+      {"C:\\" + deep + ":3:x", true},  // a drive's colon does not count
+      {"a:" + deep + ":3:x", false},
+  };
+  for (const Row& row : rows) {
+    for (bool echo : {false, true}) {
+      Listing l = ListInChunks("a.c:1:x\n" + row.line + "\r\nb.c:2:y\n", {7, 300}, {echo});
+      EXPECT_EQ(l.entries, (Entries{"a.c:1", "b.c:2"})) << "line of " << row.line.size();
+      bool said = !l.printed.empty() && l.printed.back() == ModelPassedOverLine(1);
+      EXPECT_EQ(said, row.counted) << "line of " << row.line.size() << (echo ? ", echoed" : "");
+      EXPECT_EQ(l.printed.size(), (echo ? 3u : 0u) + (row.counted ? 1 : 0));
+    }
+  }
 }
 
 TEST(ReaderLines, ZeroByteLosesNothingAfterIt) {
@@ -257,7 +290,8 @@ TEST(ReaderChunking, EveryChunkingListsTheSame) {
   text += "e.txt:77777:tail without line feed";
   Listing reference = ListWhole(text, kEcho);
   ASSERT_EQ(reference.entries.size(), 6u);
-  ASSERT_EQ(reference.printed.size(), 11u);
+  ASSERT_EQ(reference.printed.size(), 12u);
+  EXPECT_EQ(reference.printed.back(), ModelPassedOverLine(2));
   for (size_t size = 1; size <= 300; ++size) {
     Listing l = ListInChunks(text, {size}, kEcho);
     ASSERT_EQ(l.entries, reference.entries) << "chunks of " << size;
@@ -399,7 +433,8 @@ TEST(ReaderWait, EntryIsHandedOverWithoutWaitingForMoreOutput) {
 // The rest of an overlong line is dropped by the next call, after its entry has been handed over.
 TEST(ReaderWait, RestOfALongLineIsDroppedAfterItsEntryIsHandedOver) {
   FakeOutput output;
-  output.chunks = {"long.txt:7:" + std::string(600, 'x'), std::string(300, 'y') + "\nnext.txt:8:z\n"};
+  output.chunks = {"long.txt:7:" + std::string(600, 'x'),
+                   std::string(300, 'y') + "\nnext.txt:8:z\n"};
   output.gapMilliseconds = 500;
   output.escapeAtPoll = 0;
   Listing l = List(output, kEcho);
@@ -752,6 +787,52 @@ TEST(ReaderFiles, NameTheSettingMisreadsTakesTheReadingThatNamesAFile) {
     EXPECT_EQ(output.printedCodePages, (std::vector<uint32_t>{other, other, setting}));
     // Each reading of each name looked up once; the file's next match asks nothing.
     EXPECT_EQ(output.lookedUp.size(), 4u) << setting;
+  }
+}
+
+// Names whose bytes differ can read alike in the configured code page (the bytes that are no
+// character there become the same mark): each still shows its own file's facts, and is named as
+// the reading that found its file reads it.
+TEST(ReaderFiles, NamesThatMisreadAlikeKeepTheirOwnFiles) {
+  struct Case {
+    OutputEncoding encoding;
+    std::vector<std::string> names;  // as the search prints them
+    std::vector<std::wstring> wide;  // as they are on the disk
+  } cases[] = {
+      {Cp932Encoding(),
+       {"\xe3\x81\x82.txt", "\xe3\x81\x84.txt", "\xe3\x81\x86.txt"},  // あ い う in UTF-8
+       {L"\u3042.txt", L"\u3044.txt", L"\u3046.txt"}},
+      {Utf8Encoding(),
+       {"\xb1.txt", "\xb2.txt", "\xb3.txt"},
+       {L"\uff71.txt", L"\uff72.txt", L"\uff73.txt"}},
+  };
+  for (const Case& c : cases) {
+    // The names do read alike as the setting reads them.
+    wchar_t first[kPathCapacity], second[kPathCapacity];
+    IconvToWide(nullptr, c.encoding.codePage, first, kPathCapacity, c.names[0].c_str());
+    IconvToWide(nullptr, c.encoding.codePage, second, kPathCapacity, c.names[1].c_str());
+    ASSERT_STREQ(first, second);
+    for (bool firstMissing : {false, true}) {
+      FakeOutput output;
+      output.chunks = {c.names[0] + ":1:x\n" + c.names[1] + ":2:x\n" + c.names[2] + ":3:x\n" +
+                       c.names[2] + ":4:x\n"};
+      const uint32_t sizes[] = {10, 2000, 30000};
+      for (size_t i = firstMissing ? 1 : 0; i < 3; ++i)
+        output.files[L"C:\\w\\" + c.wide[i]] = Facts(sizes[i]);
+      Listing l =
+          List(output, {.encoding = c.encoding, .toWide = IconvToWide, .baseDirectory = L"C:\\w"});
+      ASSERT_EQ(l.names.size(), 4u);
+      for (size_t i = firstMissing ? 1 : 0; i < 3; ++i) {
+        EXPECT_EQ(l.names[i], c.wide[i] + L":" + std::to_wstring(i + 1)) << i;
+        EXPECT_EQ(l.files[i].sizeLow, sizes[i]) << i << (firstMissing ? ", first missing" : "");
+      }
+      if (firstMissing) {
+        EXPECT_EQ(l.files[0].attributes, kMissingFile.attributes);
+      }
+      EXPECT_EQ(l.names[3], c.wide[2] + L":4");
+      EXPECT_EQ(l.files[3].sizeLow, sizes[2]);  // the same file's next match: no new look-up
+      EXPECT_EQ(output.lookedUp.size(), 6u);    // each name both ways, once
+    }
   }
 }
 

@@ -286,7 +286,10 @@ TEST_F(ListingTest, NameTooLongForTheFieldIsPassedOverNotCutToAnotherFile) {
   EXPECT_EQ(listed.names, (Names{L"a.txt:1"}));
   ASSERT_EQ(listed.records.size(), 1u);
   EXPECT_EQ(listed.records[0].sizeLow, 1u);
-  EXPECT_EQ(host->Printed().size(), 5u);  // the header, then all three lines as read
+  // The header, all three lines as read, and last how many matches were passed over: the first two.
+  ASSERT_EQ(host->Printed().size(), 6u);
+  EXPECT_EQ(host->Printed().back(),
+            Cp932ToWide(kPassedOverBefore + std::string("2") + kPassedOverAfter));
   EXPECT_EQ(host->Count(L"MesOk"), 1);
   api().close(handle);
   RemoveDirectoryW((L"\\\\?\\" + prefixFolder).c_str());

@@ -1,0 +1,193 @@
+// Every entry shows its own file, whatever the search printed: names that read alike in the
+// configured code page, root-relative names, names below a directory in the long form, a
+// directory too long to keep, another module's locale, and matches too long to list.
+#include <clocale>
+
+#include "tests/wine/fixture.h"
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+// 「ファイル名:行番号」が 259 文字を超えるか行の先頭 512
+// バイトに収まらないため、一覧に入れなかった一致が N 件あります。
+std::wstring PassedOver(int count) {
+  return L"\u300c\u30d5\u30a1\u30a4\u30eb\u540d:\u884c\u756a\u53f7\u300d\u304c 259 "
+         L"\u6587\u5b57\u3092\u8d85\u3048\u308b\u304b\u884c\u306e\u5148\u982d 512 "
+         L"\u30d0\u30a4\u30c8\u306b\u53ce\u307e\u3089\u306a\u3044\u305f\u3081\u3001\u4e00\u89a7"
+         L"\u306b\u5165\u308c\u306a\u304b\u3063\u305f\u4e00\u81f4\u304c " +
+         std::to_wstring(count) + L" \u4ef6\u3042\u308a\u307e\u3059\u3002";
+}
+
+// ERROR : 第 1 引数の「"」で囲んだ path が長すぎます (259 文字まで)。
+const std::wstring kDirectoryTooLong =
+    L"ERROR : \u7b2c 1 \u5f15\u6570\u306e\u300c\"\u300d\u3067\u56f2\u3093\u3060 path "
+    L"\u304c\u9577\u3059\u304e\u307e\u3059 (259 \u6587\u5b57\u307e\u3067)\u3002";
+
+// The scripted child's escapes want each backslash doubled.
+std::wstring Escaped(const std::wstring& text) {
+  std::wstring escaped;
+  for (wchar_t c : text) escaped += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+  return escaped;
+}
+
+std::vector<uint32_t> Sizes(const Listed& listed) {
+  std::vector<uint32_t> sizes;
+  for (const FindRecord& record : listed.records) sizes.push_back(record.sizeLow);
+  return sizes;
+}
+
+class RealFile : public PluginTest {
+ protected:
+  // The folder without its trailing backslash, as the user quotes it.
+  std::wstring Directory() const { return folder.substr(0, folder.size() - 1); }
+  Listed ListChild(const std::wstring& codePage, const std::wstring& script) {
+    if (host == nullptr) Load();
+    WriteConfig({{L"GrepCommand", ChildCommand()}, {L"CodePage", codePage}});
+    HANDLE handle = Open(L"\"" + Directory() + L"\" " + script);
+    Listed listed = List(handle);
+    api().close(handle);
+    return listed;
+  }
+};
+
+// A tool printing UTF-8 under the default setting: あ, い and う read alike in code page 932 (the
+// bytes that are no character there become the same mark), yet each entry shows its own file,
+// also when the first of them is missing. The same for code page 932 names under 65001.
+TEST_F(RealFile, NamesThatReadAlikeInTheSettingShowTheirOwnFiles) {
+  struct Case {
+    const wchar_t* codePage;
+    Names files;
+    std::wstring script;
+  } cases[] = {
+      {L"932",
+       {L"\u3042.txt", L"\u3044.txt", L"\u3046.txt"},
+       L"out:\\xe3\\x81\\x82.txt:1:x\\r\\n\\xe3\\x81\\x84.txt:1:x\\r\\n\\xe3\\x81\\x86.txt:1:"
+       L"x\\r\\n"},
+      {L"65001",
+       {L"\uff71.txt", L"\uff72.txt", L"\uff73.txt"},
+       L"out:\\xb1.txt:1:x\\r\\n\\xb2.txt:1:x\\r\\n\\xb3.txt:1:x\\r\\n"},
+  };
+  for (const Case& c : cases) {
+    const size_t sizes[] = {10, 2000, 30000};
+    for (size_t i = 0; i < 3; ++i) WriteBytes(folder + c.files[i], std::string(sizes[i], 'x'));
+    Listed listed = ListChild(c.codePage, c.script);
+    EXPECT_EQ(listed.names, (Names{c.files[0] + L":1", c.files[1] + L":1", c.files[2] + L":1"}))
+        << ToUtf8(c.codePage);
+    EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{10, 2000, 30000})) << ToUtf8(c.codePage);
+    DeleteFileW((folder + c.files[0]).c_str());
+    listed = ListChild(c.codePage, c.script);
+    ASSERT_EQ(listed.names.size(), 3u);
+    EXPECT_EQ(listed.names[1], c.files[1] + L":1") << ToUtf8(c.codePage);
+    EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{0, 2000, 30000})) << ToUtf8(c.codePage);
+    for (size_t i = 1; i < 3; ++i) DeleteFileW((folder + c.files[i]).c_str());
+  }
+}
+
+// grep prints "\work\src\a.c" for "grep -rn word \work\src": the name stands on the quoted
+// directory's drive, for the listing, opening the entry and the host's copy of its path alike.
+TEST_F(RealFile, RootRelativeNameStandsOnTheDirectorysDriveOrShare) {
+  ASSERT_EQ(folder[1], L':');
+  std::wstring file = folder + L"a.c";
+  WriteBytes(file, "1234567");
+  std::wstring rootRelative = file.substr(2);  // "\users\...\a.c"
+  Listed listed = ListChild(L"932", L"out:" + Escaped(rootRelative) + L":12:x\\r\\n");
+  ASSERT_EQ(listed.names, (Names{rootRelative + L":12"}));
+  EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{7}));
+  HANDLE handle = Open(L"\"" + Directory() + L"\" x");
+  EXPECT_EQ(api().execute(handle, (L"/" + listed.names[0]).c_str()), 1);
+  wchar_t copied[kPathCapacity] = {};
+  EXPECT_EQ(
+      api().intCopyTo(handle, listed.names[0].c_str(), nullptr, copied, kPathCapacity, nullptr), 1);
+  EXPECT_EQ(std::wstring(copied), file);
+  api().close(handle);
+  handle = Open(L"\"\\\\server\\share\\work\" x");
+  EXPECT_EQ(api().execute(handle, L"/\\src\\a.c:3"), 1);
+  EXPECT_EQ(api().intCopyTo(handle, L"/src/a.c:3", nullptr, copied, kPathCapacity, nullptr), 1);
+  EXPECT_EQ(std::wstring(copied), L"\\\\server\\share/src/a.c");
+  api().close(handle);
+  EXPECT_EQ(host->Executed(),
+            (Names{L"&EDIT \"" + file + L"\"", L"&EDIT \"\\\\server\\share\\src\\a.c\""}));
+}
+
+// Below a directory quoted in the long form ("\\?\C:\..."), which takes every character
+// literally, the names a search prints (".\x", "..\x", "sub/x") still name their files.
+TEST_F(RealFile, LongFormDirectoryTakesOrdinaryNames) {
+  CreateDirectoryW((folder + L"sub").c_str(), nullptr);
+  CreateDirectoryW((folder + L"sub\\deeper").c_str(), nullptr);
+  WriteBytes(folder + L"sub\\x.txt", "1");
+  WriteBytes(folder + L"y.txt", "22");
+  WriteBytes(folder + L"sub\\deeper\\z.txt", "333");
+  Load({{L"GrepCommand", ChildCommand()}});
+  std::wstring directory = L"\\\\?\\" + folder + L"sub";
+  HANDLE handle = Open(L"\"" + directory +
+                       L"\" out:.\\\\x.txt:1:a\\r\\n..\\\\y.txt:2:b\\r\\n"
+                       L"deeper/z.txt:3:c\\r\\n");
+  Listed listed = List(handle);
+  EXPECT_EQ(listed.names, (Names{L".\\x.txt:1", L"..\\y.txt:2", L"deeper/z.txt:3"}));
+  EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(api().execute(handle, L"/..\\y.txt:2"), 1);
+  EXPECT_EQ(host->Executed(), (Names{L"&EDIT \"\\\\?\\" + folder + L"y.txt\""}));
+  api().close(handle);
+}
+
+// A quoted directory longer than the 259 characters kept of it is refused, with a message, whatever
+// MessageOutput says: cut, it would be the folder beside it whose name is its first 259.
+TEST_F(RealFile, DirectoryTooLongToKeepIsRefusedNotCut) {
+  std::wstring cut = folder + std::wstring(kPathCapacity - 1 - folder.size(), L'd');
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + cut).c_str(), nullptr));
+  Load({{L"GrepCommand", ChildCommand()}, {L"MessageOutput", L"0"}});
+  BYTE hostRecord[kHostRecordSize] = {};
+  EXPECT_EQ(api().open((L"\"" + cut + L"x\" out:a.txt:1:x\\r\\n").c_str(), hostRecord, &openResult),
+            nullptr);
+  EXPECT_EQ(host->Printed(), (Names{kDirectoryTooLong}));
+  host->calls.clear();
+  HANDLE handle = Open(L"\"" + cut + L"\" out:a.txt:1:x\\r\\n");  // 259 characters: kept whole
+  EXPECT_EQ(std::wstring(Context(handle).baseDirectory), cut);
+  api().close(handle);
+  EXPECT_TRUE(host->Printed().empty());
+  RemoveDirectoryW((L"\\\\?\\" + cut).c_str());
+}
+
+// The runtime's locale is the process's, shared by every module that uses the runtime: another
+// that selects "C", before the listing or during it, changes nothing of sarvik's names or echoes.
+TEST_F(RealFile, AnotherModulesLocaleChangesNoName) {
+  WriteBytes(folder + L"\u30e1\u30e2.txt", "12345");  // メモ.txt
+  Load({{L"GrepCommand", ChildCommand()}, {L"MessageOutput", L"1"}});
+  std::string loaded = setlocale(LC_ALL, nullptr);
+  EXPECT_NE(loaded.find(".932"), std::string::npos) << loaded;  // loading still selects Japanese
+  setlocale(LC_ALL, "C");
+  host->onCall = [](const HostCall& call) {
+    if (call.text == L"\u30e1\u30e2.txt:1:x") setlocale(LC_ALL, "C");  // and once more meanwhile
+  };
+  HANDLE handle = Open(L"\"" + Directory() +
+                       L"\" out:\\x83\\x81\\x83\\x82.txt:1:x\\r\\n "
+                       L"sleep:50 out:\\x83\\x81\\x83\\x82.txt:2:y\\r\\n");
+  Listed listed = List(handle);
+  api().close(handle);
+  host->onCall = nullptr;
+  setlocale(LC_ALL, "Japanese");
+  EXPECT_EQ(listed.names, (Names{L"\u30e1\u30e2.txt:1", L"\u30e1\u30e2.txt:2"}));
+  EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{5, 5}));
+  Names printed = host->Printed();
+  ASSERT_EQ(printed.size(), 4u);
+  EXPECT_EQ(printed[2], L"\u30e1\u30e2.txt:1:x");
+  EXPECT_EQ(printed[3], L"\u30e1\u30e2.txt:2:y");
+}
+
+// Matches that cannot be named among ordinary ones (a name too long for the field, a second colon
+// past the buffer) are passed over, and the listing's end says how many, whatever MessageOutput
+// says; a listing without them says nothing.
+TEST_F(RealFile, MatchesTooLongToListAreCountedAtTheEnd) {
+  Listed listed = ListChild(L"932", L"out:a.txt:1:x\\r\\n" + std::wstring(300, L'n') +
+                                        L".txt:2:x\\r\\n" + L"deep\\\\" + std::wstring(600, L'd') +
+                                        L"\\\\f.txt:3:x\\r\\n" + L"b.txt:4:y\\r\\n");
+  EXPECT_EQ(listed.names, (Names{L"a.txt:1", L"b.txt:4"}));
+  EXPECT_EQ(host->Printed(), (Names{PassedOver(2)}));
+  EXPECT_EQ(host->Count(L"MesOk"), 0);
+  host->calls.clear();
+  EXPECT_EQ(ListChild(L"932", L"out:a.txt:1:x\\r\\nb.txt:4:y\\r\\n").names.size(), 2u);
+  EXPECT_TRUE(host->Printed().empty());
+}
+
+}  // namespace
