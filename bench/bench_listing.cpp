@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "search/platform_win32.h"
+#include "search/reader.h"
 #include "testkit/mixed_output.h"
 #include "testkit/testhost.h"
 #include "testkit/unique_handle.h"

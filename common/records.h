@@ -64,8 +64,58 @@ struct FileFacts {
 // A file that is missing, unreachable or too long to name is still an entry, like an empty file.
 constexpr FileFacts kMissingFile = {0, 0, 0, 0, 0x80};  // FILE_ATTRIBUTE_NORMAL
 
+// The wait for output: how it is paced, and what it last saw of the host and the key.
+struct WaitState {
+  uint32_t lastWatch;  // when the host's messages and Escape were last looked at
+  // Empty polls since the last read that got data: the wait grows with it, so a search printing
+  // in bursts is read at its own pace while an idle one is polled no more often than before.
+  uint8_t silentPolls;
+  // An Escape key held down since before the listing started: it counts once released.
+  uint8_t escapeHeld;
+};
+
+// The output buffer's own state, beside the buffer itself.
+struct OutputState {
+  // Set once the start of a listing's output has been looked at for a UTF-8 byte-order mark.
+  uint8_t byteOrderMarkChecked;
+  // The entry handed over last was cut from a line longer than the buffer: the rest of that line
+  // is dropped by the next look at the output.
+  uint8_t droppingRest;
+};
+
+// The previous entry's file part as the search printed it, the size, time and attributes its file
+// gave, and the code page whose reading named the file (0: none yet), reused while one file's
+// matches follow each other: the attribute query is the dearest call of a listing. Forgotten when
+// a listing starts.
+struct PreviousFile {
+  char filePart[kOutputBufferLength + 1];
+  FileFacts facts;
+  uint32_t codePage;
+};
+
+// What the listing could not list, to say so at its end.
+struct UnlistedLines {
+  // Whether this listing has listed an entry; until it has, how many lines named none, and the
+  // first of them as read (unless message output shows them anyway), to say why it stays empty.
+  uint8_t listedAny;
+  RestShape restShape;  // how far a line cut by the buffer showed a file, a line number and a colon
+  uint32_t count;
+  char shown[kShownLines][kOutputBufferLength + 1];
+  // Lines with a file, a line number and a colon that could not be named: too long for the field,
+  // or their second colon past the buffer.
+  uint32_t passedOver;
+};
+
+// A listing call (ApiFindFirst, ApiFindNext) is under way. The host may call in again from a
+// message its wait dispatches: then no second listing call runs, and ApiClose only sets
+// `closing`; the context is released when the listing call returns.
+struct CallState {
+  uint8_t listing;
+  uint8_t closing;
+};
+
 // One open search, from ApiOpen to ApiClose. Allocated zero-filled; everything later entry points
-// need is here.
+// need is here: first the fields every open search has, then one record per concern.
 struct SearchContext {
   uint8_t hostRecord[kHostRecordSize];  // copy of ApiOpen's second argument, never read again
   void* process;                        // the running search, null until started
@@ -77,43 +127,16 @@ struct SearchContext {
   wchar_t commandLine[kCommandLineLength + 1];
   wchar_t baseDirectory[kPathCapacity];
   wchar_t configPath[kPathCapacity];
-  int32_t messageOutput;  // 1: echo the output and acknowledge the end of a listing
-  // The previous entry's file part as the search printed it, the size, time and attributes its
-  // file gave, and the code page whose reading named the file (0: none yet), reused while one
-  // file's matches follow each other: the attribute query is the dearest call of a listing.
-  // Forgotten when a listing starts.
-  char lastFilePart[kOutputBufferLength + 1];
-  FileFacts lastFile;
-  uint32_t lastCodePage;
+  int32_t messageOutput;    // 1: echo the output and acknowledge the end of a listing
   OutputEncoding encoding;  // the CodePage key, read by ApiOpen
-  // Set once the start of a listing's output has been looked at for a UTF-8 byte-order mark.
-  uint8_t byteOrderMarkChecked;
-  // Empty polls since the last read that got data: the wait grows with it, so a search printing
-  // in bursts is read at its own pace while an idle one is polled no more often than before.
-  uint8_t silentPolls;
-  // An Escape key held down since before the listing started: it counts once released.
-  uint8_t escapeHeld;
-  // A listing call (ApiFindFirst, ApiFindNext) is under way. The host may call in again from a
-  // message its wait dispatches: then no second listing call runs, and ApiClose only sets
-  // `closing`; the context is released when the listing call returns.
-  uint8_t listing;
-  uint8_t closing;
-  uint32_t lastWatch;  // when the host's messages and Escape were last looked at
-  // Whether this listing has listed an entry; until it has, how many lines named none, and the
-  // first of them as read (unless message output shows them anyway), to say why it stays empty.
-  uint8_t listedAny;
-  uint32_t unlistedLines;
-  char shownLines[kShownLines][kOutputBufferLength + 1];
   // The job the search runs in, with every process it starts: ending it ends them all. Null where
   // no job could be made or the child could not be put in one.
   void* job;
-  // The entry handed over last was cut from a line longer than the buffer: the rest of that line
-  // is dropped by the next look at the output.
-  uint8_t droppingRest;
-  RestShape restShape;  // how far that line showed a file, a line number and a colon
-  // Lines with a file, a line number and a colon that could not be named: too long for the field,
-  // or their second colon past the buffer.
-  uint32_t passedOver;
+  CallState call;          // the plugin's: one listing call at a time
+  WaitState wait;          // the reader's wait
+  OutputState output;      // the reader's buffer
+  PreviousFile previous;   // a line to an entry
+  UnlistedLines unlisted;  // the report at the end
 };
 
 #if defined(_WIN32)
@@ -150,23 +173,13 @@ static_assert(offsetof(SearchContext, commandLine) == 566);
 static_assert(offsetof(SearchContext, baseDirectory) == 16952);
 static_assert(offsetof(SearchContext, configPath) == 17472);
 static_assert(offsetof(SearchContext, messageOutput) == 17992);
-static_assert(offsetof(SearchContext, lastFilePart) == 17996);
-static_assert(offsetof(SearchContext, lastFile) == 18512);
-static_assert(offsetof(SearchContext, lastCodePage) == 18532);
-static_assert(offsetof(SearchContext, encoding) == 18536);
-static_assert(offsetof(SearchContext, byteOrderMarkChecked) == 18576);
-static_assert(offsetof(SearchContext, silentPolls) == 18577);
-static_assert(offsetof(SearchContext, escapeHeld) == 18578);
-static_assert(offsetof(SearchContext, listing) == 18579);
-static_assert(offsetof(SearchContext, closing) == 18580);
-static_assert(offsetof(SearchContext, lastWatch) == 18584);
-static_assert(offsetof(SearchContext, listedAny) == 18588);
-static_assert(offsetof(SearchContext, unlistedLines) == 18592);
-static_assert(offsetof(SearchContext, shownLines) == 18596);
-static_assert(offsetof(SearchContext, job) == 23728);
-static_assert(offsetof(SearchContext, droppingRest) == 23732);
-static_assert(offsetof(SearchContext, restShape) == 23733);
-static_assert(offsetof(SearchContext, passedOver) == 23736);
+static_assert(offsetof(SearchContext, encoding) == 17996);
+static_assert(offsetof(SearchContext, job) == 18036);
+static_assert(offsetof(SearchContext, call) == 18040);
+static_assert(offsetof(SearchContext, wait) == 18044);
+static_assert(offsetof(SearchContext, output) == 18052);
+static_assert(offsetof(SearchContext, previous) == 18056);
+static_assert(offsetof(SearchContext, unlisted) == 18596);
 static_assert(sizeof(SearchContext) == 23740);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
@@ -179,22 +192,23 @@ static_assert(offsetof(SearchContext, commandLine) == 578);
 static_assert(offsetof(SearchContext, baseDirectory) == 16964);
 static_assert(offsetof(SearchContext, configPath) == 17484);
 static_assert(offsetof(SearchContext, messageOutput) == 18004);
-static_assert(offsetof(SearchContext, lastFilePart) == 18008);
-static_assert(offsetof(SearchContext, lastFile) == 18524);
-static_assert(offsetof(SearchContext, lastCodePage) == 18544);
-static_assert(offsetof(SearchContext, encoding) == 18548);
-static_assert(offsetof(SearchContext, byteOrderMarkChecked) == 18588);
-static_assert(offsetof(SearchContext, silentPolls) == 18589);
-static_assert(offsetof(SearchContext, escapeHeld) == 18590);
-static_assert(offsetof(SearchContext, listing) == 18591);
-static_assert(offsetof(SearchContext, closing) == 18592);
-static_assert(offsetof(SearchContext, lastWatch) == 18596);
-static_assert(offsetof(SearchContext, listedAny) == 18600);
-static_assert(offsetof(SearchContext, unlistedLines) == 18604);
-static_assert(offsetof(SearchContext, shownLines) == 18608);
-static_assert(offsetof(SearchContext, job) == 23744);
-static_assert(offsetof(SearchContext, droppingRest) == 23752);
-static_assert(offsetof(SearchContext, restShape) == 23753);
-static_assert(offsetof(SearchContext, passedOver) == 23756);
+static_assert(offsetof(SearchContext, encoding) == 18008);
+static_assert(offsetof(SearchContext, job) == 18048);
+static_assert(offsetof(SearchContext, call) == 18056);
+static_assert(offsetof(SearchContext, wait) == 18060);
+static_assert(offsetof(SearchContext, output) == 18068);
+static_assert(offsetof(SearchContext, previous) == 18072);
+static_assert(offsetof(SearchContext, unlisted) == 18612);
 static_assert(sizeof(SearchContext) == 23760);
 #endif
+
+// The records of the context's concerns hold no pointer: the same bytes in either build.
+static_assert(sizeof(CallState) == 2);
+static_assert(sizeof(WaitState) == 8);
+static_assert(sizeof(OutputState) == 2);
+static_assert(offsetof(PreviousFile, facts) == 516);
+static_assert(sizeof(PreviousFile) == 540);
+static_assert(offsetof(UnlistedLines, count) == 4);
+static_assert(offsetof(UnlistedLines, shown) == 8);
+static_assert(offsetof(UnlistedLines, passedOver) == 5140);
+static_assert(sizeof(UnlistedLines) == 5144);

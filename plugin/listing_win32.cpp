@@ -7,6 +7,7 @@
 #include "plugin/api.h"
 #include "plugin/context_win32.h"
 #include "search/platform_win32.h"
+#include "search/reader.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ int g_listingCalls = 0;
 class ListingCall {
  public:
   explicit ListingCall(SearchContext& context) : context_(context) {
-    context_.listing = 1;
+    context_.call.listing = 1;
     ++g_listingCalls;
   }
   ~ListingCall() {
-    context_.listing = 0;
-    if (context_.closing != 0) ReleaseContext(&context_);
+    context_.call.listing = 0;
+    if (context_.call.closing != 0) ReleaseContext(&context_);
     if (--g_listingCalls == 0) PostHeldQuit();
   }
   ListingCall(const ListingCall&) = delete;
@@ -43,7 +44,7 @@ int NextEntry(SearchContext& context, FindRecord* record) {
       return 1;
     case Taken::kEnd:
     case Taken::kEscape:
-      if (context.messageOutput != 0 && context.closing == 0) HostAcknowledgeEnd();
+      if (context.messageOutput != 0 && context.call.closing == 0) HostAcknowledgeEnd();
       return -1;
     case Taken::kClosed:
       return -1;
@@ -57,7 +58,7 @@ extern "C" int WINAPI ApiFindNext(HANDLE handle, FindRecord* record) {
   if (handle == nullptr) return 0;
   if (record == nullptr) return -1;
   auto* context = static_cast<SearchContext*>(handle);
-  if (context->listing != 0) return -1;  // from a message that this listing's wait dispatched
+  if (context->call.listing != 0) return -1;  // from a message that this listing's wait dispatched
   ListingCall call(*context);
   return NextEntry(*context, record);
 }
@@ -66,12 +67,12 @@ extern "C" int WINAPI ApiFindFirst(HANDLE handle, void*, FindRecord* record) {
   if (handle == nullptr) return 0;
   auto* context = static_cast<SearchContext*>(handle);
   // From a message that this listing's wait dispatched: a new run would replace the one it reads.
-  if (context->listing != 0) return 0;
+  if (context->call.listing != 0) return 0;
   ListingCall call(*context);
   if (context->messageOutput != 0) {
     HostPrint(L"");
     HostPrint(kListingHeader);
-    if (context->closing != 0) return -1;
+    if (context->call.closing != 0) return -1;
   }
   // A new run replaces the previous one: its handles are closed (a child still running ends
   // when its pipe breaks) and its unread output is dropped.

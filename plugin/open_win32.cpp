@@ -71,10 +71,10 @@ void ReleaseContext(SearchContext* context) {
 extern "C" int WINAPI ApiClose(HANDLE handle) {
   if (handle == nullptr) return 0;
   auto* context = static_cast<SearchContext*>(handle);
-  if (context->listing != 0) {
+  if (context->call.listing != 0) {
     // Called from a message that the listing's wait dispatched: the listing ends, and the context
     // goes when its call returns. Its search would run on with its pipes still open.
-    context->closing = 1;
+    context->call.closing = 1;
     EndSearch(context->process, context->job);
     // The listing call's code is still on the stack: a host that unloads its plugins once it has
     // closed them must not unmap it. The module stays loaded for the life of the process.

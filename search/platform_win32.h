@@ -2,7 +2,7 @@
 #pragma once
 
 #include "search/launch.h"
-#include "search/reader.h"
+#include "search/reader_platform.h"
 
 const ReaderPlatform& Win32Reader();
 const LaunchPlatform& Win32Launch();

@@ -9,11 +9,11 @@
 #include "search/reader.h"
 
 struct FakeOutput {
-  std::vector<std::string> chunks;    // each becomes readable in turn, as one write of the child
-  int silentPolls = 0;                // peeks that find nothing before each chunk
-  uint32_t gapMilliseconds = 0;       // or the time, on the clock, before each chunk after the first
-  bool hangAtEnd = false;             // after the last chunk: silent forever instead of broken
-  int escapeAtPoll = -1;              // the query of Escape (counted from 0) that finds it pressed
+  std::vector<std::string> chunks;  // each becomes readable in turn, as one write of the child
+  int silentPolls = 0;              // peeks that find nothing before each chunk
+  uint32_t gapMilliseconds = 0;     // or the time, on the clock, before each chunk after the first
+  bool hangAtEnd = false;           // after the last chunk: silent forever instead of broken
+  int escapeAtPoll = -1;            // the query of Escape (counted from 0) that finds it pressed
   std::vector<uint8_t> escapeStates;  // what the queries find, in order (then nothing)
   uint32_t readMilliseconds = 0;      // how long each read takes on the clock
   // The host closes the listing from the message dispatched by this pump, or by this print (each
@@ -98,7 +98,7 @@ inline void FakePump(void* user, uint32_t milliseconds) {
   FakeOutput& f = Of(user);
   f.pumpShares.push_back(milliseconds);
   f.pumpedAt.push_back(f.clock);
-  if (f.pumps++ == f.closeAtPump) f.context->closing = 1;
+  if (f.pumps++ == f.closeAtPump) f.context->call.closing = 1;
 }
 inline void FakeSleep(void* user, uint32_t milliseconds) {
   ++Of(user).sleeps;
@@ -113,7 +113,7 @@ inline void FakeTerminate(void* user, void*, void*) {
 }
 inline void FakePrint(void* user, uint32_t codePage, const char* text) {
   FakeOutput& f = Of(user);
-  if (static_cast<int>(f.printed.size()) == f.closeAtPrint) f.context->closing = 1;
+  if (static_cast<int>(f.printed.size()) == f.closeAtPrint) f.context->call.closing = 1;
   f.printed.push_back(text);
   f.printedCodePages.push_back(codePage);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "search/platform_win32.h"
+#include "search/reader.h"
 #include "tests/wine/fixture.h"
 
 namespace {

@@ -1,0 +1,93 @@
+#include "search/unlisted.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/texts.h"
+
+namespace {
+
+// Until a listing has an entry, keeps the first lines that named none, to show them if none comes.
+void KeepUnlisted(SearchContext& c, const char* line, size_t length) {
+  UnlistedLines& u = c.unlisted;
+  if (u.listedAny || c.messageOutput != 0 || u.count >= kShownLines) return;
+  char* kept = u.shown[u.count];
+  memcpy(kept, line, length);
+  kept[length] = 0;
+}
+
+// A listing that ends without an entry although the search printed lines says why, and shows
+// them (message output has shown them already).
+void ReportNoEntry(SearchContext& c, const ReaderPlatform& p) {
+  UnlistedLines& u = c.unlisted;
+  if (u.listedAny || u.count == 0) return;
+  p.print(p.user, kCp932, kNoEntryMessage);
+  if (c.messageOutput == 0) {
+    size_t shown = u.count < kShownLines ? u.count : kShownLines;
+    for (size_t i = 0; i < shown; ++i) p.print(p.user, c.encoding.codePage, u.shown[i]);
+    if (u.count > shown) {
+      char more[sizeof(kMoreLinesBefore) + 10 + sizeof(kMoreLinesAfter)];
+      snprintf(more, sizeof(more), "%s%lu%s", kMoreLinesBefore,
+               static_cast<unsigned long>(u.count - shown), kMoreLinesAfter);
+      p.print(p.user, kCp932, more);
+    }
+  }
+  u.count = 0;
+}
+
+// A listing that passed over matches it could not name says how many, so that a search over a
+// deep tree does not lose them unsaid.
+void ReportPassedOver(UnlistedLines& u, const ReaderPlatform& p) {
+  if (u.passedOver == 0) return;
+  char line[sizeof(kPassedOverBefore) + 10 + sizeof(kPassedOverAfter)];
+  snprintf(line, sizeof(line), "%s%lu%s", kPassedOverBefore,
+           static_cast<unsigned long>(u.passedOver), kPassedOverAfter);
+  p.print(p.user, kCp932, line);
+  u.passedOver = 0;
+}
+
+}  // namespace
+
+void StartUnlisted(SearchContext& c) {
+  c.unlisted.listedAny = 0;
+  c.unlisted.restShape = RestShape::kNone;
+  c.unlisted.count = 0;
+  c.unlisted.passedOver = 0;
+}
+
+void NoteLine(SearchContext& c, LineShape shape, const char* line, size_t length) {
+  if (shape == LineShape::kEntry) {
+    c.unlisted.listedAny = 1;
+    return;
+  }
+  if (shape == LineShape::kTooLong) ++c.unlisted.passedOver;
+  KeepUnlisted(c, line, length);
+  ++c.unlisted.count;
+}
+
+void FollowRest(UnlistedLines& u, const char* text, size_t length) {
+  for (size_t i = 0; i < length && u.restShape != RestShape::kNone; ++i) {
+    char ch = text[i];
+    bool digit = ch >= '0' && ch <= '9';
+    switch (u.restShape) {
+      case RestShape::kFilePart:
+        if (ch == ':') u.restShape = RestShape::kLineNumberStart;
+        break;
+      case RestShape::kLineNumberStart:
+        u.restShape = digit ? RestShape::kLineNumber : RestShape::kNone;
+        break;
+      case RestShape::kLineNumber:
+        if (digit) break;
+        if (ch == ':') ++u.passedOver;
+        u.restShape = RestShape::kNone;
+        break;
+      case RestShape::kNone:
+        break;
+    }
+  }
+}
+
+void ReportUnlisted(SearchContext& c, const ReaderPlatform& p) {
+  ReportNoEntry(c, p);
+  ReportPassedOver(c.unlisted, p);
+}

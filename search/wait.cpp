@@ -1,0 +1,68 @@
+#include "search/wait.h"
+
+#include "host/texts.h"
+
+namespace {
+
+// Empty polls after which the wait is the full poll interval: 1 << 7 ms would pass it.
+constexpr uint8_t kQuietAfter = 7;
+
+// Escape counts from the start of the listing: a key still held down from before it counts only
+// once it has been released.
+bool EscapePressed(WaitState& w, const ReaderPlatform& p) {
+  uint8_t state = p.escapeState(p.user);
+  if (w.escapeHeld) {
+    w.escapeHeld = (state & kEscapeDown) != 0;
+    return false;
+  }
+  return state != 0;
+}
+
+}  // namespace
+
+uint32_t PollWait(uint32_t silentPolls) {
+  return silentPolls < kQuietAfter ? 1u << silentPolls : kPollInterval;
+}
+
+void StartWait(SearchContext& c, const ReaderPlatform& p) {
+  c.wait.escapeHeld =
+      (p.escapeState(p.user) & kEscapeDown) != 0;  // and a press before is forgotten
+  c.wait.lastWatch = p.now(p.user);
+  c.wait.silentPolls = 0;
+}
+
+Waited Watch(SearchContext& c, uint32_t share, const ReaderPlatform& p) {
+  if (EscapePressed(c.wait, p)) {
+    p.print(p.user, kCp932, kInterruptedMessage);
+    p.terminate(p.user, c.process, c.job);
+    return Waited::kEscape;
+  }
+  p.pumpMessages(p.user, share);
+  // The next look comes after the interval's worth of reading, not of the host's work.
+  c.wait.lastWatch = p.now(p.user);
+  return c.call.closing ? Waited::kClosed : Waited::kOutput;
+}
+
+Waited WatchWhenDue(SearchContext& c, const ReaderPlatform& p) {
+  if (c.outputRead == nullptr || p.now(p.user) - c.wait.lastWatch < kWatchInterval)
+    return Waited::kOutput;
+  return Watch(c, kPumpShare, p);
+}
+
+Waited WaitForOutput(SearchContext& c, const ReaderPlatform& p) {
+  while (c.outputRead != nullptr) {
+    uint32_t available = 0;
+    bool silent = p.peek(p.user, c.outputRead, &available) && available == 0;
+    uint32_t wait = PollWait(c.wait.silentPolls);
+    // A pipe kept full never runs dry: the host is served by the clock then. While the search is
+    // silent the host's messages may take the time the wait would sleep.
+    if (silent || p.now(p.user) - c.wait.lastWatch >= kWatchInterval) {
+      Waited watched = Watch(c, silent && wait < kPumpShare ? wait : kPumpShare, p);
+      if (watched != Waited::kOutput) return watched;
+    }
+    if (!silent) break;
+    p.sleep(p.user, wait);
+    if (c.wait.silentPolls < kQuietAfter) ++c.wait.silentPolls;
+  }
+  return Waited::kOutput;
+}

@@ -1,0 +1,48 @@
+// The wait for the search's output: polls the pipe with a back-off, serves the host's messages
+// meanwhile, and every kWatchInterval while output keeps coming, and watches Escape.
+#pragma once
+
+#include <cstdint>
+
+#include "common/records.h"
+#include "search/reader_platform.h"
+
+// How a wait for output ended.
+enum class Waited : uint8_t {
+  kOutput,  // output is buffered, or the output has ended
+  kEscape,  // the user pressed Escape: the child is ended
+  kClosed,  // the host closed the listing from a message the wait dispatched
+};
+
+constexpr uint32_t kPollInterval = 100;  // milliseconds: the wait once the search has gone quiet
+// While output keeps coming the pipe never runs dry: the host's messages and Escape are still
+// looked at once this much time has passed, so that the host answers and a stop is seen within
+// about 50 ms even where the clock moves in steps of 16 ms.
+constexpr uint32_t kWatchInterval = 25;
+// The share of each look at the host that its messages may take, so that the pipe and Escape are
+// looked at again however much work the host keeps posting itself.
+constexpr uint32_t kPumpShare = 10;
+
+// The wait after `silentPolls` empty polls in a row: 1 ms after output, doubling up to the poll
+// interval. A search prints in bursts; a fixed 100 ms sleep would be spent mostly while it prints.
+uint32_t PollWait(uint32_t silentPolls);
+
+// A read got output: the next wait starts short again.
+inline void RestartPace(SearchContext& context) {
+  context.wait.silentPolls = 0;
+}
+
+// Starts a listing's wait: the pace from the start, and the Escape presses made before forgotten
+// (a key still held down counts once it has been released).
+void StartWait(SearchContext& context, const ReaderPlatform& platform);
+
+// Looks at Escape (ending the search when it was pressed), then lets the host handle its messages
+// for at most `share` ms; one of them may close the listing.
+Waited Watch(SearchContext& context, uint32_t share, const ReaderPlatform& platform);
+
+// Watches as above when output is still to come and kWatchInterval has passed since the last look.
+Waited WatchWhenDue(SearchContext& context, const ReaderPlatform& platform);
+
+// Polls until the pipe holds output or breaks, serving the host meanwhile, and every
+// kWatchInterval while output keeps coming.
+Waited WaitForOutput(SearchContext& context, const ReaderPlatform& platform);
