@@ -1,0 +1,227 @@
+// The reader's wait: the back-off while the search is silent, the host served and Escape watched,
+// and an entry handed over without waiting.
+#include "search/wait.h"
+
+#include <gtest/gtest.h>
+
+#include "host/texts.h"
+#include "tests/native/reader_listing.h"
+
+namespace {
+
+TEST(ReaderWait, ReadsAtMost256BytesAndNeverPastTheBuffer) {
+  FakeOutput output;
+  output.chunks = {std::string(100, 'a') + ":1:" + std::string(2000, 'b') + "\n" + "c:2:d\n"};
+  List(output);
+  for (uint32_t capacity : output.readCapacities) EXPECT_LE(capacity, kChunkSize);
+  EXPECT_EQ(output.readCapacities.back(), kChunkSize);
+}
+
+TEST(ReaderWait, PollsPumpsAndSleepsWhileTheChildIsSilent) {
+  FakeOutput output;
+  output.chunks = {"a:1:x\n"};
+  output.silentPolls = 5;
+  Listing l = List(output);
+  EXPECT_EQ(l.entries, (Entries{"a:1"}));
+  EXPECT_EQ(output.waits.size(), 5u);
+  EXPECT_EQ(output.pumps, 5);
+  EXPECT_EQ(output.polls, 5);  // each wait looks at Escape too
+}
+
+// The waits start short, so a search printing in bursts is read at its own pace, and grow while
+// the child stays silent: after a while an idle search costs one peek, one key query, one pass
+// over the queue and one wait of the poll interval per poll.
+TEST(ReaderWait, WaitsGrowToThePollIntervalWhileTheChildStaysSilent) {
+  FakeOutput output;
+  output.chunks = {"a:1:x\n"};
+  output.silentPolls = 40;
+  List(output);
+  ASSERT_EQ(output.waits.size(), 40u);
+  EXPECT_LE(output.waits.front(), 2u);
+  uint32_t silence = 0;
+  for (size_t i = 0; i < output.waits.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GE(output.waits[i], output.waits[i - 1]) << i;
+    }
+    EXPECT_LE(output.waits[i], kPollInterval) << i;
+    if (silence >= 200) {
+      EXPECT_EQ(output.waits[i], kPollInterval) << "after " << silence << " ms";
+    }
+    silence += output.waits[i];
+  }
+  // Every wait pumps and looks at Escape; so does the read that ends a long one.
+  EXPECT_EQ(output.pumps, 41);
+  EXPECT_EQ(output.polls, output.pumps);
+}
+
+// A search prints one file's matches at a time with short gaps between. The reader must not
+// sleep through the next burst: after each read that got data the waits start short again.
+TEST(ReaderWait, BurstsWithShortGapsAreNotSleptThrough) {
+  FakeOutput output;
+  for (int burst = 0; burst < 30; ++burst) {
+    std::string lines;
+    for (int i = 0; i < 20; ++i)
+      lines += "f" + std::to_string(burst) + ".c:" + std::to_string(i) + ":x\r\n";
+    output.chunks.push_back(lines);
+  }
+  output.gapMilliseconds = 6;  // a gap after every burst
+  Listing l = List(output);
+  EXPECT_EQ(l.entries.size(), 600u);
+  EXPECT_EQ(output.sleeps, 29 * 3);
+  uint32_t asleep = 0;
+  for (uint32_t wait : output.waits) {
+    EXPECT_LE(wait, 4u);
+    asleep += wait;
+  }
+  EXPECT_EQ(asleep, 29u * (1 + 2 + 4));  // a fixed 100 ms poll would have slept 2,900 ms
+}
+
+TEST(ReaderWait, EscapeWhileSilentAbortsAndTerminatesTheChild) {
+  FakeOutput output;
+  output.hangAtEnd = true;
+  output.escapeAtPoll = 3;
+  Listing l = List(output);
+  EXPECT_EQ(l.last, Taken::kEscape);
+  EXPECT_TRUE(output.terminated);
+  EXPECT_FALSE(output.closed);  // the handles stay as they are
+  ASSERT_EQ(output.printed.size(), 1u);
+  EXPECT_EQ(output.printed[0], kInterruptedMessage);  // whatever the echo switch says
+}
+
+// An entry is handed over as soon as it is cut: the wait for more output, and the Escape pressed
+// during it, come with the next call, and take back nothing that was cut.
+TEST(ReaderWait, EscapeDuringASilenceKeepsTheEntriesAlreadyCut) {
+  FakeOutput output;
+  output.chunks = {"a:1:x\n", "b:2:y\n"};
+  output.hangAtEnd = true;
+  output.escapeAtPoll = 0;  // the first poll happens only once the output has gone silent
+  Listing l = List(output, kEcho);
+  EXPECT_EQ(l.entries, (Entries{"a:1", "b:2"}));
+  EXPECT_EQ(l.printed, (std::vector<std::string>{"a:1:x", "b:2:y", kInterruptedMessage}));
+  EXPECT_EQ(l.last, Taken::kEscape);
+  EXPECT_TRUE(output.terminated);
+}
+
+// Returning an entry never waits for output: a silence after it, however long, is waited through
+// by the next call.
+TEST(ReaderWait, EntryIsHandedOverWithoutWaitingForMoreOutput) {
+  FakeOutput output;
+  output.chunks = {"a:1:x\n", "b:2:y\n"};
+  output.gapMilliseconds = 6000;
+  auto context = std::make_unique<SearchContext>();
+  context->outputRead = &output;
+  ReaderPlatform platform = FakePlatform(output);
+  FindRecord record;
+  ASSERT_EQ(FillOutputBuffer(*context, platform), Waited::kOutput);
+  ASSERT_EQ(TakeNextLine(*context, &record, platform), Taken::kEntry);
+  EXPECT_EQ(Narrow(record.name), "a:1");
+  EXPECT_EQ(output.clock, 0u);
+  EXPECT_EQ(output.sleeps, 0);
+  ASSERT_EQ(TakeNextLine(*context, &record, platform), Taken::kEntry);
+  EXPECT_EQ(Narrow(record.name), "b:2");
+  EXPECT_GE(output.clock, 6000u);
+}
+
+// The rest of an overlong line is dropped by the next call, after its entry has been handed over.
+TEST(ReaderWait, RestOfALongLineIsDroppedAfterItsEntryIsHandedOver) {
+  FakeOutput output;
+  output.chunks = {"long.txt:7:" + std::string(600, 'x'),
+                   std::string(300, 'y') + "\nnext.txt:8:z\n"};
+  output.gapMilliseconds = 500;
+  output.escapeAtPoll = 0;
+  Listing l = List(output, kEcho);
+  EXPECT_EQ(l.entries, (Entries{"long.txt:7"}));  // Escape came while its rest was awaited
+  EXPECT_EQ(l.last, Taken::kEscape);
+  FakeOutput quiet;
+  quiet.chunks = output.chunks;
+  quiet.gapMilliseconds = 500;
+  EXPECT_EQ(List(quiet).entries, (Entries{"long.txt:7", "next.txt:8"}));
+}
+
+// A search printing without pause keeps the pipe full: it never runs dry, and the host must still
+// be served and Escape seen.
+FakeOutput FullPipe(int chunks) {
+  FakeOutput output;
+  for (int i = 0; i < chunks; ++i) output.chunks.push_back(std::string(20, 'a') + ":1:x\n");
+  output.silentPolls = 0;
+  output.readMilliseconds = 3;
+  return output;
+}
+
+TEST(ReaderWatch, APipeKeptFullIsStillPumpedEveryInterval) {
+  FakeOutput output = FullPipe(400);
+  Listing l = List(output);
+  EXPECT_EQ(l.entries.size(), 400u);
+  EXPECT_EQ(output.sleeps, 0);
+  ASSERT_GT(output.pumpedAt.size(), 10u);
+  uint32_t longest = output.pumpedAt[0];
+  for (size_t i = 1; i < output.pumpedAt.size(); ++i)
+    longest = std::max(longest, output.pumpedAt[i] - output.pumpedAt[i - 1]);
+  // One read may pass the interval before the clock is looked at.
+  EXPECT_LE(longest, kWatchInterval + output.readMilliseconds);
+  EXPECT_EQ(output.polls, output.pumps);  // Escape is looked at with every pump
+}
+
+TEST(ReaderWatch, EscapeStopsASearchThatKeepsThePipeFull) {
+  FakeOutput output = FullPipe(400);
+  output.escapeAtPoll = 5;
+  Listing l = List(output, kEcho);
+  EXPECT_EQ(l.last, Taken::kEscape);
+  EXPECT_TRUE(output.terminated);
+  EXPECT_LT(l.entries.size(), 60u);  // five intervals of 25 ms, at 3 ms a line
+  EXPECT_EQ(l.printed.back(), kInterruptedMessage);
+}
+
+TEST(ReaderWatch, OnlyAPressDuringTheListingStopsIt) {
+  FakeOutput before;  // pressed before the listing: its start takes the press away
+  before.chunks = {"a:1:x\n", "b:2:y\n"};
+  before.silentPolls = 3;
+  before.escapeStates = {kEscapePressedSince};
+  auto context = std::make_unique<SearchContext>();
+  context->outputRead = &before;
+  ReaderPlatform platform = FakePlatform(before);
+  StartListing(*context, platform);
+  EXPECT_EQ(FillOutputBuffer(*context, platform), Waited::kOutput);
+  FakeOutput held;  // held down from before: it counts once released and pressed again
+  held.chunks = {"a:1:x\n"};
+  held.hangAtEnd = true;
+  held.escapeStates = {kEscapeDown, kEscapeDown, kEscapeDown | kEscapePressedSince, 0, kEscapeDown};
+  context = std::make_unique<SearchContext>();
+  context->outputRead = &held;
+  platform = FakePlatform(held);
+  StartListing(*context, platform);
+  ASSERT_EQ(FillOutputBuffer(*context, platform), Waited::kOutput);
+  FindRecord record;
+  EXPECT_EQ(TakeNextLine(*context, &record, platform), Taken::kEntry);   // a:1, handed over
+  EXPECT_EQ(TakeNextLine(*context, &record, platform), Taken::kEscape);  // in the wait after it
+  EXPECT_EQ(held.polls, 5);  // the start's query, two while still held, one released, the press
+}
+
+// The host may close the listing from a message that a pump, or a print's call, dispatched: the
+// reader stops there and reads nothing more.
+TEST(ReaderWatch, ListingClosedFromADispatchedMessageStopsAtOnce) {
+  for (bool duringPrint : {false, true}) {
+    FakeOutput output = FullPipe(400);
+    auto context = std::make_unique<SearchContext>();
+    output.context = context.get();
+    (duringPrint ? output.closeAtPrint : output.closeAtPump) = 2;
+    context->outputRead = &output;
+    context->messageOutput = 1;
+    ReaderPlatform platform = FakePlatform(output);
+    ASSERT_EQ(FillOutputBuffer(*context, platform), Waited::kOutput);
+    FindRecord record;
+    Taken taken = Taken::kEntry;
+    int entries = 0;
+    while ((taken = TakeNextLine(*context, &record, platform)) == Taken::kEntry) ++entries;
+    EXPECT_EQ(taken, Taken::kClosed) << duringPrint;
+    int reads = output.reads;
+    EXPECT_EQ(TakeNextLine(*context, &record, platform), Taken::kClosed) << duringPrint;
+    EXPECT_LE(output.reads, reads + 1) << duringPrint;
+    EXPECT_FALSE(output.terminated);  // ApiClose ends the child
+    if (duringPrint) {
+      EXPECT_EQ(entries, 2);  // the third line's echo dispatched the close
+    }
+  }
+}
+
+}  // namespace
