@@ -18,30 +18,41 @@ missing() {
 apt_install() {
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q "$@"
 }
+# The package manager's own output goes to a log file, shown only when a step fails.
+log=$(cd "$(dirname "$0")/.." && pwd)/build/install.log
+mkdir -p "$(dirname "$log")"
+quietly() {
+  if ! "$@" >>"$log" 2>&1; then
+    echo "failed: $* (the end of $log follows)" >&2
+    tail -n 40 "$log" >&2
+    return 1
+  fi
+}
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
-  as_root apt-get update -q
+  quietly as_root apt-get update -q
 fi
 mapfile -t needed < <(missing "${packages[@]}")
 mapfile -t needed32 < <(missing "${packages32[@]}")
 if [ ${#needed[@]} -gt 0 ] || [ ${#needed32[@]} -gt 0 ]; then
-  as_root apt-get update -q
+  all=("${needed[@]}" "${needed32[@]}")
+  echo "installing: ${all[*]} (apt-get's output: $log)"
+  quietly as_root apt-get update -q
 fi
 if [ ${#needed[@]} -gt 0 ]; then
-  echo "installing: ${needed[*]}"
-  apt_install "${needed[@]}"
+  quietly apt_install "${needed[@]}"
 fi
 if [ ${#needed32[@]} -gt 0 ]; then
-  echo "installing: ${needed32[*]}"
   # On a machine that runs 64-bit code only, some of its set-up scripts fail: not an error here.
-  apt_install "${needed32[@]}" || echo "note: ${needed32[*]} did not install cleanly; the tests find out what runs"
+  apt_install "${needed32[@]}" >>"$log" 2>&1 ||
+    echo "note: ${needed32[*]} did not install cleanly; the tests find out what runs"
 fi
 # Where 32-bit Wine cannot start, the 32-bit build is tested in an emulated VM (tools/vm32.sh).
 if ! wine_can_start win32 >/dev/null; then
   mapfile -t needed < <(missing qemu-system-x86 debootstrap e2fsprogs)
   if [ ${#needed[@]} -gt 0 ]; then
-    echo "installing, to emulate a 32-bit system: ${needed[*]}"
-    apt_install --no-install-recommends "${needed[@]}"
+    echo "installing, to emulate a 32-bit system: ${needed[*]} (apt-get's output: $log)"
+    quietly apt_install --no-install-recommends "${needed[@]}"
   fi
 fi
