@@ -193,6 +193,9 @@ TEST_F(HostControl, ListingClosedFromAMessageItDispatchedIsReleasedAfterItsCall)
     EXPECT_EQ(host->Count(L"MesOk"), 0);
     host->calls.clear();
   };
+  // The test host records every echoed line until the close: thousands in a full-pipe cycle, a
+  // number that varies. Room for them all is made now, so that its growth is not measured.
+  host->calls.reserve(1 << 17);
   // Warm up: the heap and Wine's own bookkeeping settle within the first hundred cycles or so.
   for (int i = 0; i < (ShortSoak() ? 20 : 100); ++i) cycle(i % 2 == 0);
   const int cycles = ShortSoak() ? 40 : 300;
