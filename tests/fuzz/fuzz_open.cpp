@@ -56,15 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::wstring directory = cut.substr(open + 1, close - open - 1);
   std::wstring words = cut.substr(close + 1);
+  if (directory.size() > 259) {
+    if (outcome != OpenOutcome::kDirectoryTooLong) abort();
+    return 0;
+  }
   if (grep.size() + words.size() >= 8192) {
     if (outcome != OpenOutcome::kCommandLineTooLong) abort();
     return 0;
   }
   if (outcome != OpenOutcome::kOpened) abort();
   if (context->commandLine != grep + L" " + words) abort();
-  if (context->baseDirectory != directory.substr(0, 259)) abort();
+  if (context->baseDirectory != directory) abort();
   std::wstring field(result->directory, 260);
-  std::wstring expected = directory.substr(0, 260);
+  std::wstring expected = directory;
   expected.resize(260, L'\0');
   if (field != expected) abort();
   if (std::wstring(result->root) != L"/") abort();

@@ -91,8 +91,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return p.size() >= 3 && ((p[0] | 0x20) >= L'a' && (p[0] | 0x20) <= L'z') && p[1] == L':' &&
            (p[2] == L'\\' || p[2] == L'/');
   };
+  auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
   auto isAbsolute = [&](const std::wstring& p) {
-    return isDrive(p) || p.compare(0, 2, L"\\\\") == 0;
+    return isDrive(p) || (p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1]));
+  };
+  // What a name from the root stands on: the base's drive ("C:") or share ("\\server\share").
+  auto rootOf = [&](const std::wstring& b) -> std::wstring {
+    if (b.size() >= 2 && ((b[0] | 0x20) >= L'a' && (b[0] | 0x20) <= L'z') && b[1] == L':')
+      return b.substr(0, 2);
+    if (b.size() < 2 || !isSeparator(b[0]) || !isSeparator(b[1])) return L"";
+    auto skip = [&](size_t at, bool separators) {
+      while (at < b.size() && isSeparator(b[at]) == separators) ++at;
+      return at;
+    };
+    size_t server = skip(0, true), share = skip(server, false);
+    if (share == server) return L"";
+    return b.substr(0, skip(skip(share, true), false));
   };
   std::wstring name = entry.substr(1);
   size_t colon = name.rfind(L':');
@@ -100,7 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::wstring file = colon == std::wstring::npos ? name : name.substr(0, colon);
   long parsed = colon == std::wstring::npos ? 0 : wcstol(name.c_str() + colon + 1, nullptr, 10);
   int32_t line = static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, parsed)));
-  std::wstring path = (isAbsolute(name) ? L"" : base + L"\\") + file;
+  std::wstring root = rootOf(base);
+  std::wstring path = isAbsolute(name)                           ? file
+                      : isSeparator(file[0]) && !root.empty() ? root + file
+                                                               : base + L"\\" + file;
+  // Under a base in the long form, which Windows takes literally, the path is resolved: only
+  // that it is built or refused, whole, is checked here.
+  if (path.compare(0, 4, L"\\\\?\\") == 0) {
+    if (outcome != EntryCommandOutcome::kBuilt && outcome != EntryCommandOutcome::kTooLong) abort();
+    return 0;
+  }
   std::wstring quoted = L"\"" + path + L"\"";
 
   // The platform's formatter, given exactly the arguments the template's shape names.
