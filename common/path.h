@@ -3,6 +3,11 @@
 
 #include <cstddef>
 
+template <class Char>
+bool IsDriveLetter(Char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // 2 when the text begins with a drive letter, a colon and a separator ("C:\" or "C:/"): the
 // drive's colon belongs to the path. 0 otherwise. The text must be terminated, or at least three
 // characters long.
@@ -10,7 +15,7 @@ template <class Char>
 size_t DriveColonEnd(const Char* text) {
   // The colon first: it is what most names do not have there.
   if (text[0] == 0 || text[1] != ':' || (text[2] != '\\' && text[2] != '/')) return 0;
-  return (text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z') ? 2 : 0;
+  return IsDriveLetter(text[0]) ? 2 : 0;
 }
 
 // A path that stands on its own, not below the search's directory: a drive path as above, or a

@@ -26,10 +26,6 @@ size_t PartLength(const wchar_t* text) {
   return n;
 }
 
-bool IsDriveLetter(wchar_t c) {
-  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-}
-
 // Where "\\server\share" (either separator, one or more) at the start of the text ends: right after
 // the share's name. 0 when there is no server.
 size_t ShareEnd(const wchar_t* text) {

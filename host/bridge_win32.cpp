@@ -1,8 +1,8 @@
 #include "host/bridge.h"
 
-#include <clocale>
-#include <cstdlib>
 #include <locale.h>
+
+#include <cstdlib>
 #include <cwchar>
 
 #include "host/launch_error.h"

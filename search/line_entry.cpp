@@ -46,16 +46,16 @@ bool NamesFileReadOtherwise(SearchContext& c, const char* name, FindRecord* reco
   return true;
 }
 
-// Names the entry `name` (a line up to its second colon) in the record and finds its real file's
-// facts, in c.previous.facts, and the code page whose reading named the file. False when the name
-// does not fit the field: cut, it would name another file.
-bool NameEntry(SearchContext& c, const char* name, FindRecord* record, uint32_t& codePage,
-               const ReaderPlatform& p) {
+// Names the entry `name` (a line up to its second colon; its file part the first `filePart`
+// bytes) in the record and finds its real file's facts, in c.previous.facts, and the code page
+// whose reading named the file. False when the name does not fit the field: cut, it would name
+// another file.
+bool NameEntry(SearchContext& c, const char* name, size_t filePart, FindRecord* record,
+               uint32_t& codePage, const ReaderPlatform& p) {
   PreviousFile& previous = c.previous;
   // One file's matches follow each other: the same bytes name the same file, in the reading that
   // named it, with the facts it gave. A reading may hold replacement marks and read alike for
   // names that differ: only the bytes tell.
-  size_t filePart = FirstColon(name, strlen(name));
   if (previous.codePage != 0 && memcmp(name, previous.filePart, filePart) == 0 &&
       previous.filePart[filePart] == 0) {
     codePage = previous.codePage;
@@ -97,7 +97,7 @@ LineShape NameLine(SearchContext& c, char* line, size_t length, bool cut, FindRe
   }
   if (!IsLineNumber(line + first + 1, second - first - 1)) return LineShape::kNoEntry;
   line[second] = 0;
-  bool named = NameEntry(c, line, record, codePage, p);
+  bool named = NameEntry(c, line, first, record, codePage, p);
   line[second] = ':';
   return named ? LineShape::kEntry : LineShape::kTooLong;
 }

@@ -7,6 +7,15 @@
 
 namespace {
 
+// A line of sarvik's own with a count between two texts.
+template <size_t kBefore, size_t kAfter>
+void PrintCount(const char (&before)[kBefore], uint32_t count, const char (&after)[kAfter],
+                const ReaderPlatform& p) {
+  char line[kBefore + 10 + kAfter];
+  snprintf(line, sizeof(line), "%s%lu%s", before, static_cast<unsigned long>(count), after);
+  p.print(p.user, kCp932, line);
+}
+
 // Until a listing has an entry, keeps the first lines that named none, to show them if none comes.
 void KeepUnlisted(SearchContext& c, const char* line, size_t length) {
   UnlistedLines& u = c.unlisted;
@@ -25,12 +34,7 @@ void ReportNoEntry(SearchContext& c, const ReaderPlatform& p) {
   if (c.messageOutput == 0) {
     size_t shown = u.count < kShownLines ? u.count : kShownLines;
     for (size_t i = 0; i < shown; ++i) p.print(p.user, c.encoding.codePage, u.shown[i]);
-    if (u.count > shown) {
-      char more[sizeof(kMoreLinesBefore) + 10 + sizeof(kMoreLinesAfter)];
-      snprintf(more, sizeof(more), "%s%lu%s", kMoreLinesBefore,
-               static_cast<unsigned long>(u.count - shown), kMoreLinesAfter);
-      p.print(p.user, kCp932, more);
-    }
+    if (u.count > shown) PrintCount(kMoreLinesBefore, u.count - shown, kMoreLinesAfter, p);
   }
   u.count = 0;
 }
@@ -39,10 +43,7 @@ void ReportNoEntry(SearchContext& c, const ReaderPlatform& p) {
 // deep tree does not lose them unsaid.
 void ReportPassedOver(UnlistedLines& u, const ReaderPlatform& p) {
   if (u.passedOver == 0) return;
-  char line[sizeof(kPassedOverBefore) + 10 + sizeof(kPassedOverAfter)];
-  snprintf(line, sizeof(line), "%s%lu%s", kPassedOverBefore,
-           static_cast<unsigned long>(u.passedOver), kPassedOverAfter);
-  p.print(p.user, kCp932, line);
+  PrintCount(kPassedOverBefore, u.passedOver, kPassedOverAfter, p);
   u.passedOver = 0;
 }
 
