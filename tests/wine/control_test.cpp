@@ -168,20 +168,38 @@ TEST_F(HostControl, ListingClosedFromAMessageItDispatchedIsReleasedAfterItsCall)
     canary = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, sizeof(SearchContext)));
     memset(canary, 0x5a, sizeof(SearchContext));
   };
+  // Wine now and then refuses to start a process (see the stress test): the plugin reports it and
+  // returns 0, as it must. Such a cycle is closed and told apart from a leak; its message, not yet
+  // dispatched, is taken back so that it closes no later cycle.
+  bool refused = false;
+  auto refuse = [&] {
+    MSG message;
+    PeekMessageW(&message, window.window, WM_APP, WM_APP, PM_REMOVE);
+    std::wstring printed;
+    for (const std::wstring& text : host->Printed()) printed += text + L" | ";
+    std::printf("the child's start was refused: %s\n", ToUtf8(printed).c_str());
+    EXPECT_EQ(api().close(handle), 1);
+    host->calls.clear();
+    refused = true;
+  };
   auto cycle = [&](bool full) {
+    refused = false;
     WriteConfig({{L"GrepCommand", ChildCommand()}, {L"MessageOutput", L"1"}});
     handle = Open(L"\"" + folder + L"\" " +
                   (full ? L"repeat:1000000:a.txt:1:x\\r\\n" : L"out:a.txt:1:x\\r\\n hang"));
     FindRecord record;
     int last = 0;
     if (full) {
-      ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1);
+      int first = api().findFirst(handle, nullptr, &record);
+      if (first == 0) return refuse();
+      ASSERT_EQ(first, 1);
       PostMessageW(window.window, WM_APP, 0, 0);  // dispatched while the pipe stays full
       for (int i = 0; i < 1000000 && (last = api().findNext(handle, &record)) == 1; ++i) {
       }
     } else {
       PostMessageW(window.window, WM_APP, 0, 0);  // dispatched in the first wait
       last = api().findFirst(handle, nullptr, &record);
+      if (last == 0) return refuse();
     }
     EXPECT_EQ(last, -1);
     ASSERT_NE(canary, nullptr);
@@ -200,7 +218,17 @@ TEST_F(HostControl, ListingClosedFromAMessageItDispatchedIsReleasedAfterItsCall)
   for (int i = 0; i < (ShortSoak() ? 20 : 100); ++i) cycle(i % 2 == 0);
   const int cycles = ShortSoak() ? 40 : 300;
   Usage before = MeasureUsage();
-  for (int i = 0; i < cycles; ++i) cycle(i % 2 == 0);
+  int refusals = 0;
+  for (int i = 0, left = cycles; left > 0; ++i) {
+    cycle(i % 2 == 0);
+    if (!refused) {
+      --left;
+      continue;
+    }
+    ASSERT_LT(++refusals, 3) << "the child's start was refused again and again";
+    before = MeasureUsage();
+    left = cycles;
+  }
   Usage after = MeasureUsage();
   std::printf("%d cycles: handles %u -> %u, private bytes %lu -> %lu\n", cycles, before.handles,
               after.handles, static_cast<unsigned long>(before.privateBytes),
