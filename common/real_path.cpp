@@ -19,6 +19,12 @@ bool IsLongForm(const wchar_t* path) {
   return wcsncmp(path, kLongPrefix, kLongPrefixLength) == 0;
 }
 
+// "\\.\": the device form, which the system resolves like a plain path and which names a drive
+// ("\\.\C:\...") or a share ("\\.\UNC\server\share\...") as the long form does.
+bool IsDeviceForm(const wchar_t* path) {
+  return wcsncmp(path, L"\\\\.\\", kLongPrefixLength) == 0;
+}
+
 // Length of the part before the next separator.
 size_t PartLength(const wchar_t* text) {
   size_t n = 0;
@@ -42,7 +48,7 @@ size_t ShareEnd(const wchar_t* text) {
 // the BaseDirectory, in its plain or long form. 0 when it has neither.
 size_t RootLength(const wchar_t* base) {
   size_t prefix = 0;
-  if (IsLongForm(base)) {
+  if (IsLongForm(base) || IsDeviceForm(base)) {
     prefix = kLongPrefixLength;
     if (wcsncmp(base + prefix, L"UNC\\", 4) == 0) {
       size_t share = ShareEnd(base + prefix + 3);
@@ -59,6 +65,8 @@ void PutJoined(FieldWriter& w, const wchar_t* base, const wchar_t* file, size_t 
   size_t root = 0;
   if (IsAbsolutePath(file)) {
     // As it stands.
+  } else if (IsSeparator(file[0]) && IsSeparator(base[0]) && !IsSeparator(base[1])) {
+    // A directory from the root stands on the current drive: so does a name from the root.
   } else if (IsSeparator(file[0]) && (root = RootLength(base)) != 0) {
     PutText(w, base, root);
   } else {
@@ -132,15 +140,19 @@ bool IsReachable(const wchar_t* path) {
 
 bool FormLongPath(const wchar_t* path, wchar_t* out, size_t capacity) {
   FieldWriter w = StartField(out, capacity);
-  if (IsLongForm(path)) {
+  if (IsLongForm(path) || IsDeviceForm(path)) {
     const wchar_t* after = path + kLongPrefixLength;
     if (IsDriveLetter(after[0]) && after[1] == L':') {
-      PutText(w, path, kLongPrefixLength + 2);
+      PutText(w, kLongPrefix);
+      PutText(w, after, 2);
       PutResolved(w, after + 2);
     } else if (wcsncmp(after, L"UNC\\", 4) == 0) {
       PutResolved(w, PutShareRoot(w, after + 3));
-    } else {
+    } else if (IsLongForm(path)) {
       PutText(w, path);  // a volume or a device: its names are not ours to resolve
+    } else {
+      out[0] = 0;  // a device's own name: it has no long form
+      return false;
     }
   } else if (DriveColonEnd(path) != 0) {
     PutText(w, kLongPrefix);

@@ -54,6 +54,29 @@ inline constexpr char kPassedOverAfter[] =
     " \x8c\x8f\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81"
     "B";
 
+// ERROR : 次の項目は、検索したフォルダーにもコマンドラインにもないサーバーを指すため使いません。
+// A name the search printed that names a server the user did not: the entry follows, and
+// nothing is opened or handed to the host.
+inline constexpr char kRefusedServerMessage[] =
+    "ERROR : \x8e\x9f\x82\xcc\x8d\x80\x96\xda\x82\xcd\x81" "A\x8c\x9f\x8d\xf5\x82\xb5\x82"
+    "\xbd\x83t\x83H\x83\x8b\x83_\x81[\x82\xc9\x82\xe0\x83R\x83}\x83\x93\x83h\x83\x89\x83"
+    "C\x83\x93\x82\xc9\x82\xe0\x82\xc8\x82\xa2\x83T\x81[\x83o\x81[\x82\xf0\x8ew\x82\xb7\x82"
+    "\xbd\x82\xdf\x8eg\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+
+// ERROR : 次の項目は、デバイスか長い形式の path を指すため使いません。 The same for a printed
+// name in the device or long form ("\\.\...", "\\?\...", "\??\...").
+inline constexpr char kRefusedDeviceMessage[] =
+    "ERROR : \x8e\x9f\x82\xcc\x8d\x80\x96\xda\x82\xcd\x81" "A\x83" "f\x83o\x83" "C\x83X\x82"
+    "\xa9\x92\xb7\x82\xa2\x8c`\x8e\xae\x82\xcc path \x82\xf0\x8ew\x82\xb7\x82\xbd\x82\xdf"
+    "\x8eg\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+
+// ERROR : 次の項目は、存在しないフォルダーから「..」で上に出るため使いません。 The same for a
+// printed name whose ".." takes back a folder that is not there.
+inline constexpr char kRefusedClimbMessage[] =
+    "ERROR : \x8e\x9f\x82\xcc\x8d\x80\x96\xda\x82\xcd\x81" "A\x91\xb6\x8d\xdd\x82\xb5\x82"
+    "\xc8\x82\xa2\x83t\x83H\x83\x8b\x83_\x81[\x82\xa9\x82\xe7\x81u..\x81v\x82\xc5\x8f\xe3"
+    "\x82\xc9\x8fo\x82\xe9\x82\xbd\x82\xdf\x8eg\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+
 inline constexpr wchar_t kListingHeader[] = L"---------- grep \u5b9f\u884c ----------";  // 実行
 inline constexpr wchar_t kListingTitle[] = L"grep \u7d50\u679c";                         // 結果
 inline constexpr wchar_t kListingRoot[] = L"/";

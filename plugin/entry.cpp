@@ -52,8 +52,8 @@ TemplatePlan RecognizeTemplate(const wchar_t* t) {
 }
 
 EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_t* entryPath,
-                                      const wchar_t* entryTemplate,
-                                      wchar_t (&command)[kEntryCommandCapacity]) {
+                                      const wchar_t* entryTemplate, const FileSystem& files,
+                                      RealFile& real, wchar_t (&command)[kEntryCommandCapacity]) {
   command[0] = 0;
   TemplatePlan plan = RecognizeTemplate(entryTemplate);
   if (plan.shape == TemplateShape::kUnusable || !OnlyLiteralPairsBefore(entryTemplate, plan))
@@ -69,8 +69,9 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
   int32_t line = colon < entryLength ? LineNumberOf(entry + colon + 1) : 0;
 
   // The entry's 259 characters and the BaseDirectory's 259 always fit.
-  wchar_t path[kRealPathCapacity];
-  FormRealPath(context.baseDirectory, entry, colon, path, std::size(path));
+  FindRealFile(ScopeOf(context), entry, colon, files, real);
+  if (real.refusal != Refusal::kNone) return EntryCommandOutcome::kRefused;
+  const wchar_t* path = real.path;
   if (!IsReachable(path)) return EntryCommandOutcome::kTooLong;
 
   FieldWriter out = StartField(command);
@@ -99,11 +100,15 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
   return EntryCommandOutcome::kBuilt;
 }
 
-bool FillRealPath(const SearchContext& context, const wchar_t* entryName, wchar_t* destination,
-                  size_t capacity) {
-  wchar_t path[kRealPathCapacity];
-  bool fits = entryName != nullptr && wcslen(entryName) < kPathCapacity &&
-              FormRealPath(context.baseDirectory, entryName, path) && IsReachable(path);
-  FillField(destination, capacity, fits ? path : L"");
+bool FillRealPath(const SearchContext& context, const wchar_t* entryName, const FileSystem& files,
+                  RealFile& real, wchar_t* destination, size_t capacity) {
+  real.refusal = Refusal::kNone;
+  size_t length = entryName != nullptr ? wcslen(entryName) : kPathCapacity;
+  bool fits = length < kPathCapacity;
+  if (fits) {
+    FindRealFile(ScopeOf(context), entryName, FirstColon(entryName, length), files, real);
+    fits = real.refusal == Refusal::kNone && real.path[0] != 0 && IsReachable(real.path);
+  }
+  FillField(destination, capacity, fits ? real.path : L"");
   return fits;
 }

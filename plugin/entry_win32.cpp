@@ -6,8 +6,23 @@
 #include "host/texts.h"
 #include "plugin/api.h"
 #include "plugin/entry.h"
+#include "search/platform_win32.h"
 
 namespace {
+
+FileSystem Win32Files() {
+  const ReaderPlatform& platform = Win32Reader();
+  return {platform.user, platform.lookUp};
+}
+
+// Says which entry was refused and why: nothing is run or handed to the host for it.
+void ReportRefusal(Refusal refusal, const wchar_t* entryName) {
+  const char* message = refusal == Refusal::kServer   ? kRefusedServerMessage
+                        : refusal == Refusal::kDevice ? kRefusedDeviceMessage
+                                                      : kRefusedClimbMessage;
+  HostPrintAnsi(message);
+  HostPrint(entryName);
+}
 
 int ExecuteEntry(HANDLE handle, const wchar_t* entryPath, const wchar_t* key) {
   if (handle == nullptr) return 0;
@@ -15,12 +30,16 @@ int ExecuteEntry(HANDLE handle, const wchar_t* entryPath, const wchar_t* key) {
   wchar_t entryTemplate[kEntryTemplateCapacity];
   ReadKey(key, kEntryTemplateDefault, entryTemplate, context->configPath);
   wchar_t command[kEntryCommandCapacity];
-  switch (BuildEntryCommand(*context, entryPath, entryTemplate, command)) {
+  RealFile real;
+  switch (BuildEntryCommand(*context, entryPath, entryTemplate, Win32Files(), real, command)) {
     case EntryCommandOutcome::kBuilt:
       return HostExec(command) ? 1 : 0;
     case EntryCommandOutcome::kBadTemplate:
       HostPrintAnsi(kConfigEntryMessage);
       HostPrint(entryTemplate);
+      return 0;
+    case EntryCommandOutcome::kRefused:
+      ReportRefusal(real.refusal, entryPath + 1);
       return 0;
     case EntryCommandOutcome::kBadEntry:
     case EntryCommandOutcome::kTooLong:
@@ -44,5 +63,10 @@ extern "C" int WINAPI ApiIntCopyTo(HANDLE handle, const wchar_t* entryName, void
   if (handle == nullptr) return 0;
   if (destination == nullptr || capacity <= 0) return 0;
   const auto* context = static_cast<const SearchContext*>(handle);
-  return FillRealPath(*context, entryName, destination, static_cast<size_t>(capacity)) ? 1 : 0;
+  RealFile real;
+  if (FillRealPath(*context, entryName, Win32Files(), real, destination,
+                   static_cast<size_t>(capacity)))
+    return 1;
+  if (real.refusal != Refusal::kNone) ReportRefusal(real.refusal, entryName);
+  return 0;
 }

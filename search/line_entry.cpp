@@ -6,7 +6,7 @@
 
 #include "common/file_line.h"
 #include "common/fixed_text.h"
-#include "common/real_path.h"
+#include "common/real_file.h"
 
 namespace {
 
@@ -23,11 +23,18 @@ bool HasHighBytes(const char* text) {
   return false;
 }
 
-// A path past the system's limit is looked up through its long form where it has one.
-bool LookUpFile(const wchar_t* path, FileFacts& facts, const ReaderPlatform& p) {
-  if (!NeedsLongForm(path)) return p.lookUp(p.user, path, &facts);
-  wchar_t longForm[kRealPathCapacity];
-  return FormLongPath(path, longForm, std::size(longForm)) && p.lookUp(p.user, longForm, &facts);
+FileSystem FilesOf(const ReaderPlatform& p) {
+  return {p.user, p.lookUp};
+}
+
+// Finds the real file of a wide name's file part, its facts in `facts` (the failure values when
+// it names none, or is refused).
+bool FindFile(const SearchContext& c, const wchar_t* name, FileFacts& facts,
+              const ReaderPlatform& p) {
+  RealFile real;
+  FindRealFile(ScopeOf(c), name, FirstColon(name, wcslen(name)), FilesOf(p), real);
+  facts = real.facts;
+  return real.found;
 }
 
 // Takes the other code page's reading of the name when its bytes are valid text there and it
@@ -35,12 +42,12 @@ bool LookUpFile(const wchar_t* path, FileFacts& facts, const ReaderPlatform& p) 
 bool NamesFileReadOtherwise(SearchContext& c, const char* name, FindRecord* record,
                             uint32_t& codePage, const ReaderPlatform& p) {
   wchar_t wide[kPathCapacity];
+  FileFacts facts;
   if (!HasHighBytes(name) ||
-      p.toWide(p.user, OtherCodePage(codePage), wide, std::size(wide), name) != Decoded::kValid)
+      p.toWide(p.user, OtherCodePage(codePage), wide, std::size(wide), name) != Decoded::kValid ||
+      !FindFile(c, wide, facts, p))
     return false;
-  wchar_t path[kRealPathCapacity];
-  FormRealPath(c.baseDirectory, wide, path);
-  if (!LookUpFile(path, c.previous.facts, p)) return false;
+  c.previous.facts = facts;
   CopyText(record->name, wide);
   codePage = OtherCodePage(codePage);
   return true;
@@ -64,10 +71,8 @@ bool NameEntry(SearchContext& c, const char* name, size_t filePart, FindRecord* 
   }
   if (p.toWide(p.user, codePage, record->name, std::size(record->name), name) == Decoded::kTooLong)
     return false;
-  wchar_t path[kRealPathCapacity];
-  FormRealPath(c.baseDirectory, record->name, path);
-  if (!LookUpFile(path, previous.facts, p) && !NamesFileReadOtherwise(c, name, record, codePage, p))
-    previous.facts = kMissingFile;
+  if (!FindFile(c, record->name, previous.facts, p))
+    NamesFileReadOtherwise(c, name, record, codePage, p);
   memcpy(previous.filePart, name, filePart);
   previous.filePart[filePart] = 0;
   previous.codePage = codePage;

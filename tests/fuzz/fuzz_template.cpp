@@ -6,6 +6,7 @@
 #include <cstring>
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wchar_t guarded[kEntryCommandCapacity + 16];
   wmemset(guarded, L'#', kEntryCommandCapacity + 16);
   auto& command = *reinterpret_cast<wchar_t(*)[kEntryCommandCapacity]>(guarded);
+  // A file system that holds nothing: no folder, so every ".." taking back a part is refused.
+  FileSystem nothing = {nullptr, [](void*, const wchar_t*, FileFacts*) { return false; }};
+  RealFile real;
   EntryCommandOutcome outcome =
-      BuildEntryCommand(*context, entry.c_str(), entryTemplate.c_str(), command);
+      BuildEntryCommand(*context, entry.c_str(), entryTemplate.c_str(), nothing, real, command);
   for (size_t i = kEntryCommandCapacity; i < kEntryCommandCapacity + 16; ++i)
     if (guarded[i] != L'#') abort();
 
@@ -95,10 +99,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto isAbsolute = [&](const std::wstring& p) {
     return isDrive(p) || (p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1]));
   };
-  // What a name from the root stands on: the base's drive ("C:") or share ("\\server\share").
+  // What a name from the root stands on: the base's drive ("C:") or share ("\\server\share"),
+  // also in the device form ("\\.\C:", "\\.\UNC\server\share").
   auto rootOf = [&](const std::wstring& b) -> std::wstring {
     if (b.size() >= 2 && ((b[0] | 0x20) >= L'a' && (b[0] | 0x20) <= L'z') && b[1] == L':')
       return b.substr(0, 2);
+    if (b.compare(0, 8, L"\\\\.\\UNC\\") == 0) {
+      size_t at = 7;
+      while (at < b.size() && isSeparator(b[at])) ++at;
+      size_t server = at;
+      while (at < b.size() && !isSeparator(b[at])) ++at;
+      if (at == server) return L"";
+      while (at < b.size() && isSeparator(b[at])) ++at;
+      while (at < b.size() && !isSeparator(b[at])) ++at;
+      return b.substr(0, at);
+    }
+    if (b.compare(0, 4, L"\\\\.\\") == 0 && b.size() >= 6 && b[5] == L':' &&
+        ((b[4] | 0x20) >= L'a' && (b[4] | 0x20) <= L'z'))
+      return b.substr(0, 6);
+    if (b.compare(0, 4, L"\\\\.\\") == 0) return L"";  // another device: no root of its own
     if (b.size() < 2 || !isSeparator(b[0]) || !isSeparator(b[1])) return L"";
     auto skip = [&](size_t at, bool separators) {
       while (at < b.size() && isSeparator(b[at]) == separators) ++at;
@@ -114,8 +133,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::wstring file = colon == std::wstring::npos ? name : name.substr(0, colon);
   long parsed = colon == std::wstring::npos ? 0 : wcstol(name.c_str() + colon + 1, nullptr, 10);
   int32_t line = static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, parsed)));
+  // Refused as printed: a device or long form; a server other than the base's share (the
+  // command line names none); a ".." that takes back a part of the name.
+  std::vector<std::wstring> parts(1);
+  for (wchar_t c : file) {
+    if (isSeparator(c))
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  auto lower = [](std::wstring t) {
+    for (wchar_t& c : t) c = static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
+    return t;
+  };
+  bool unc = parts.size() >= 3 && parts[0].empty() && parts[1].empty();
+  bool refused = (unc && (parts[2] == L"." || parts[2] == L"?")) ||
+                 (parts.size() >= 2 && parts[0].empty() && parts[1] == L"??");
+  if (!refused && unc) {
+    std::wstring plainBase = base.compare(0, 8, L"\\\\?\\UNC\\") == 0 ||
+                                     base.compare(0, 8, L"\\\\.\\UNC\\") == 0
+                                 ? L"\\\\" + base.substr(8)
+                                 : base;
+    std::vector<std::wstring> baseParts(1);
+    for (wchar_t c : plainBase) {
+      if (isSeparator(c))
+        baseParts.emplace_back();
+      else
+        baseParts.back() += c;
+    }
+    bool onShare = baseParts.size() >= 4 && baseParts[0].empty() && baseParts[1].empty() &&
+                   baseParts[2] != L"." && baseParts[2] != L"?" && parts.size() >= 4 &&
+                   !parts[3].empty() && lower(parts[2]) == lower(baseParts[2]) &&
+                   lower(parts[3]) == lower(baseParts[3]);
+    refused = !onShare;
+  }
+  size_t depth = 0;
+  for (size_t i = isDrive(file) ? 1 : unc ? 4 : 0; i < parts.size() && !refused; ++i) {
+    if (parts[i] == L"..")
+      refused = depth > 0;
+    else if (!parts[i].empty() && parts[i] != L".")
+      ++depth;
+  }
+  if (refused) {
+    if (outcome != EntryCommandOutcome::kRefused || command[0] != 0) abort();
+    return 0;
+  }
   std::wstring root = rootOf(base);
-  std::wstring path = isAbsolute(name)                           ? file
+  bool fromRoot = isSeparator(file[0]) && isSeparator(base[0]) && !isSeparator(base[1]);
+  std::wstring path = isAbsolute(name) || fromRoot                ? file
                       : isSeparator(file[0]) && !root.empty() ? root + file
                                                                : base + L"\\" + file;
   // Under a base in the long form, which Windows takes literally, the path is resolved: only

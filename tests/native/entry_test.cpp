@@ -19,6 +19,9 @@ std::unique_ptr<SearchContext> ContextFor(const wchar_t* baseDirectory) {
   return context;
 }
 
+// Holds nothing: every name is missing, none is refused for a folder it names.
+const FileSystem kNoFiles = {nullptr, [](void*, const wchar_t*, FileFacts*) { return false; }};
+
 struct Built {
   EntryCommandOutcome outcome;
   std::wstring command;
@@ -29,7 +32,9 @@ Built Build(const wchar_t* entryTemplate, const wchar_t* entryPath = L"/src\\a.c
   auto context = ContextFor(base);
   wchar_t command[kEntryCommandCapacity];
   wmemset(command, L'#', kEntryCommandCapacity);
-  EntryCommandOutcome outcome = BuildEntryCommand(*context, entryPath, entryTemplate, command);
+  RealFile real;
+  EntryCommandOutcome outcome =
+      BuildEntryCommand(*context, entryPath, entryTemplate, kNoFiles, real, command);
   return {outcome, command};
 }
 
@@ -73,10 +78,15 @@ TEST(EntryTemplate, RecognitionLooksOnlyAtTheLastTwoPercentSigns) {
 }
 
 TEST(EntryCommand, LineNumberFollowsTheLastColon) {
-  // An absolute path is opened as it stands, its drive's colon kept; a UNC name likewise.
+  // An absolute path is opened as it stands, its drive's colon kept; a UNC name likewise, on
+  // the directory's share. On a server the user did not name, it opens nothing.
   EXPECT_EQ(Build(L"%d %s", L"/C:\\x.c:40").command, L"40 \"C:\\x.c\"");
   EXPECT_EQ(Build(L"%d %s", L"/d:/x.c").command, L"0 \"d:/x.c\"");
-  EXPECT_EQ(Build(L"%d %s", L"/\\\\srv\\x.c:7").command, L"7 \"\\\\srv\\x.c\"");
+  EXPECT_EQ(Build(L"%d %s", L"/\\\\srv\\x.c:7", L"\\\\srv\\x.c").command,
+            L"7 \"\\\\srv\\x.c\"");
+  Built refused = Build(L"%d %s", L"/\\\\srv\\x.c:7");
+  EXPECT_EQ(refused.outcome, EntryCommandOutcome::kRefused);
+  EXPECT_EQ(refused.command, L"");
   EXPECT_EQ(Build(L"%d %s", L"/C:x.c:2").command, L"2 \"C:\\work\\C:x.c\"");
   EXPECT_EQ(Build(L"%d %s", L"/a.c:").command, L"0 \"C:\\work\\a.c\"");
   EXPECT_EQ(Build(L"%d %s", L"/a.c: +7x").command, L"7 \"C:\\work\\a.c\"");
@@ -150,18 +160,19 @@ TEST(EntryRealPath, OnlyALetterColonAndSeparatorMakeADrive) {
 
 TEST(EntryCopyTo, FillsTheDestinationAndTerminatesOnlyWhenShorter) {
   auto context = ContextFor(L"C:\\work");
+  RealFile real;
   wchar_t destination[16];
   wmemset(destination, L'#', 16);
-  ASSERT_TRUE(FillRealPath(*context, L"sub\\a.c:3", destination, 10));
+  ASSERT_TRUE(FillRealPath(*context, L"sub\\a.c:3", kNoFiles, real, destination, 10));
   EXPECT_EQ(std::wstring(destination, 10), L"C:\\work\\su");  // no terminator
   EXPECT_EQ(destination[10], L'#');
   wmemset(destination, L'#', 16);
-  ASSERT_TRUE(FillRealPath(*context, L"x:1", destination, 16));
+  ASSERT_TRUE(FillRealPath(*context, L"x:1", kNoFiles, real, destination, 16));
   EXPECT_EQ(std::wstring(destination, 16), std::wstring(L"C:\\work\\x\0\0\0\0\0\0\0", 16));
   std::wstring tooLong(300, L'n');  // no entry's name
-  EXPECT_FALSE(FillRealPath(*context, tooLong.c_str(), destination, 16));
+  EXPECT_FALSE(FillRealPath(*context, tooLong.c_str(), kNoFiles, real, destination, 16));
   EXPECT_EQ(std::wstring(destination, 16), std::wstring(16, L'\0'));
-  EXPECT_FALSE(FillRealPath(*context, nullptr, destination, 16));
+  EXPECT_FALSE(FillRealPath(*context, nullptr, kNoFiles, real, destination, 16));
 }
 
 TEST(EntryCopyTo, LongRealPathIsGivenWithinTheCapacityWhenAbsolute) {
@@ -169,14 +180,15 @@ TEST(EntryCopyTo, LongRealPathIsGivenWithinTheCapacityWhenAbsolute) {
   std::wstring name = std::wstring(200, L'n') + L":7";
   std::wstring path = base + L"\\" + std::wstring(200, L'n');  // 460 characters
   auto context = ContextFor(base.c_str());
+  RealFile real;
   std::vector<wchar_t> destination(600, L'#');
-  ASSERT_TRUE(FillRealPath(*context, name.c_str(), destination.data(), 500));
+  ASSERT_TRUE(FillRealPath(*context, name.c_str(), kNoFiles, real, destination.data(), 500));
   EXPECT_EQ(std::wstring(destination.data()), path);
   EXPECT_EQ(destination[500], L'#');
-  ASSERT_TRUE(FillRealPath(*context, name.c_str(), destination.data(), kPathCapacity));
+  ASSERT_TRUE(FillRealPath(*context, name.c_str(), kNoFiles, real, destination.data(), kPathCapacity));
   EXPECT_EQ(std::wstring(destination.data(), kPathCapacity), path.substr(0, kPathCapacity));
   auto relative = ContextFor(base.c_str() + 3);
-  EXPECT_FALSE(FillRealPath(*relative, name.c_str(), destination.data(), 500));
+  EXPECT_FALSE(FillRealPath(*relative, name.c_str(), kNoFiles, real, destination.data(), 500));
   EXPECT_EQ(std::wstring(destination.data(), 500), std::wstring(500, L'\0'));
 }
 

@@ -49,6 +49,12 @@ TEST(HostTexts, EightBitTextsAreTheirWordsInCodePage932) {
        "「ファイル名:行番号」が 259 文字を超えるか行の先頭 512 バイトに収まらないため、"
        "一覧に入れなかった一致が "},
       {kPassedOverAfter, " 件あります。"},
+      {kRefusedServerMessage,
+       "ERROR : 次の項目は、検索したフォルダーにもコマンドラインにもないサーバーを指すため"
+       "使いません。"},
+      {kRefusedDeviceMessage, "ERROR : 次の項目は、デバイスか長い形式の path を指すため使いません。"},
+      {kRefusedClimbMessage,
+       "ERROR : 次の項目は、存在しないフォルダーから「..」で上に出るため使いません。"},
   };
   for (const Row& row : rows) EXPECT_EQ(FromCp932(row.text), row.words);
   EXPECT_EQ(strlen(kQuoteDirectoryMessage), 50u);

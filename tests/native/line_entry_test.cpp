@@ -201,8 +201,9 @@ TEST(ReaderFiles, NameTheSettingMisreadsTakesTheReadingThatNamesAFile) {
     EXPECT_EQ(l.names[2], asRead) << setting;
     EXPECT_EQ(memcmp(&l.files[2], &kMissingFile, sizeof(FileFacts)), 0) << setting;
     EXPECT_EQ(output.printedCodePages, (std::vector<uint32_t>{other, other, setting}));
-    // Each reading of each name looked up once; the file's next match asks nothing.
-    EXPECT_EQ(output.lookedUp.size(), 4u) << setting;
+    // Each reading of each name looked up once; the file's next match asks nothing. Under code
+    // page 932 the misread "docs\..." may hold a ¥: its folder, then that name, are asked too.
+    EXPECT_EQ(output.lookedUp.size(), setting == 932 ? 6u : 4u) << setting;
   }
 }
 
@@ -269,19 +270,22 @@ TEST(ReaderFiles, RealPathPastTheLimitIsLookedUpInItsLongForm) {
   std::wstring base = L"C:\\" + std::wstring(250, L'b');
   std::string line = ".\\sub\\..\\" + std::string(20, 'f') + ".txt:3:x\n";
   std::wstring longForm = L"\\\\?\\" + base + L"\\" + std::wstring(20, L'f') + L".txt";
+  std::wstring sub = base + L"\\.\\sub";  // ".." takes it back: it must be a folder
   FakeOutput absolute;
   absolute.chunks = {line};
   absolute.files[longForm] = Facts(9);
+  absolute.files[sub] = {0, 0, 0, 0, 0x10};
   Listing l = List(absolute, {.baseDirectory = base.c_str()});
   ASSERT_EQ(l.files.size(), 1u);
   EXPECT_EQ(l.files[0].sizeLow, 9u);
-  EXPECT_EQ(absolute.lookedUp, (std::vector<std::wstring>{longForm}));
+  EXPECT_EQ(absolute.lookedUp, (std::vector<std::wstring>{sub, longForm}));
   FakeOutput relative;
   relative.chunks = {line};
+  relative.files[sub.substr(3)] = {0, 0, 0, 0, 0x10};
   Listing r = List(relative, {.baseDirectory = base.c_str() + 3});
   ASSERT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files[0].attributes, kMissingFile.attributes);
-  EXPECT_TRUE(relative.lookedUp.empty());
+  EXPECT_EQ(relative.lookedUp, (std::vector<std::wstring>{sub.substr(3)}));  // the folder only
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ TEST(RealPath, RootRelativeNameStandsOnTheDirectorysDriveOrShare) {
       {L"C:\\work", L"//srv/s/a.c:1", L"//srv/s/a.c"},
       {L"work", L"\\src\\a.c:1", L"work\\\\src\\a.c"},  // no drive, no share: as before
       {L"\\\\", L"\\a.c:1", L"\\\\\\\\a.c"},
+      // A directory from the root stands on the current drive: so does the name, as printed.
+      {L"\\work\\src", L"\\work\\src\\a.c:1", L"\\work\\src\\a.c"},
+      {L"/w", L"/a.c:1", L"/a.c"},
+      // The device form names a drive or a share as the long form does.
+      {L"\\\\.\\C:\\work", L"\\src\\a.c:1", L"\\\\.\\C:\\src\\a.c"},
+      {L"\\\\.\\UNC\\srv\\share\\w", L"\\a.c:1", L"\\\\.\\UNC\\srv\\share\\a.c"},
   };
   for (const Row& row : rows) {
     wchar_t path[kRealPathCapacity];
@@ -88,6 +94,9 @@ TEST(RealPath, LongFormResolvesDotsAndSeparatorsBelowItsRoot) {
       {L"\\\\?\\C:\\w\\.\\sub/../a.c", L"\\\\?\\C:\\w\\a.c"},
       {L"\\\\?\\UNC\\srv\\share\\..\\d//a.c", L"\\\\?\\UNC\\srv\\share\\d\\a.c"},
       {L"\\\\?\\Volume{1}\\.\\a.c", L"\\\\?\\Volume{1}\\.\\a.c"},  // any other: as it stands
+      // The device form on a drive or a share: its long form, not a share named ".".
+      {L"\\\\.\\C:\\w\\.\\a.c", L"\\\\?\\C:\\w\\a.c"},
+      {L"\\\\.\\UNC\\srv\\share\\x\\..\\a.c", L"\\\\?\\UNC\\srv\\share\\a.c"},
   };
   for (const Row& row : rows) {
     wchar_t out[kRealPathCapacity];
@@ -99,7 +108,8 @@ TEST(RealPath, LongFormResolvesDotsAndSeparatorsBelowItsRoot) {
 
 TEST(RealPath, OnlyAnAbsolutePathHasALongForm) {
   wchar_t out[kRealPathCapacity];
-  for (const wchar_t* relative : {L"work\\a.c", L".\\a.c", L"C:a.c", L"\\a.c", L""}) {
+  for (const wchar_t* relative :
+       {L"work\\a.c", L".\\a.c", L"C:a.c", L"\\a.c", L"", L"\\\\.\\PIPE\\x"}) {
     wmemset(out, L'#', kRealPathCapacity);
     EXPECT_FALSE(FormLongPath(relative, out, kRealPathCapacity)) << relative;
     EXPECT_EQ(out[0], 0) << relative;

@@ -1,7 +1,10 @@
 // Every entry shows its own file, whatever the search printed: names that read alike in the
 // configured code page, root-relative names, names below a directory in the long form, a
-// directory too long to keep, another module's locale, and matches too long to list.
+// directory too long to keep, another module's locale, matches too long to list, and names from
+// the folder's content that would reach outside it or onto a server.
+#include <algorithm>
 #include <clocale>
+#include <mutex>
 
 #include "tests/wine/fixture.h"
 
@@ -37,10 +40,58 @@ std::vector<uint32_t> Sizes(const Listed& listed) {
   return sizes;
 }
 
+// Every path the DLL asks the file system about, recorded by replacing its import of
+// GetFileAttributesExW: what reaches a file-system call is seen, not inferred from a result.
+std::mutex recordedLock;
+std::vector<std::wstring> recorded;
+decltype(&GetFileAttributesExW) realGetAttributes = nullptr;
+
+BOOL WINAPI RecordGetAttributes(const wchar_t* path, GET_FILEEX_INFO_LEVELS level, void* data) {
+  {
+    std::lock_guard<std::mutex> hold(recordedLock);
+    recorded.push_back(path);
+  }
+  return realGetAttributes(path, level, data);
+}
+
+// Points the module's import of the function at `replacement`; gives the one it replaced.
+void* ReplaceImport(HMODULE module, const char* function, void* replacement) {
+  auto* base = reinterpret_cast<BYTE*>(module);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
+      base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+       d->Name != 0; ++d) {
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+      DWORD was;
+      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &was);
+      void* old = reinterpret_cast<void*>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), was, &was);
+      return old;
+    }
+  }
+  return nullptr;
+}
+
 class RealFile : public PluginTest {
  protected:
   // The folder without its trailing backslash, as the user quotes it.
   std::wstring Directory() const { return folder.substr(0, folder.size() - 1); }
+  // Records from here on every path the loaded DLL looks up.
+  void RecordLookUps() {
+    recorded.clear();
+    void* real = ReplaceImport(host->module(), "GetFileAttributesExW",
+                               reinterpret_cast<void*>(&RecordGetAttributes));
+    ASSERT_NE(real, nullptr);
+    realGetAttributes = reinterpret_cast<decltype(&GetFileAttributesExW)>(real);
+  }
   Listed ListChild(const std::wstring& codePage, const std::wstring& script) {
     if (host == nullptr) Load();
     WriteConfig({{L"GrepCommand", ChildCommand()}, {L"CodePage", codePage}});
@@ -188,6 +239,155 @@ TEST_F(RealFile, MatchesTooLongToListAreCountedAtTheEnd) {
   host->calls.clear();
   EXPECT_EQ(ListChild(L"932", L"out:a.txt:1:x\\r\\nb.txt:4:y\\r\\n").names.size(), 2u);
   EXPECT_TRUE(host->Printed().empty());
+}
+
+// Code page 932 has no yen sign: sgrep, like any tool printing in it, writes the ¥ of a file's
+// name as a backslash. Files named to reach outside the folder or onto a server list as their
+// own files; the file outside, and the server, are never asked for; names with ¥ at the top and
+// one folder down show their own size, and open and copy as their real paths.
+TEST_F(RealFile, NamesWithYenSignsShowTheirOwnFilesNeverAnOutsideOneNorAServer) {
+  std::wstring base = folder + L"base";
+  ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((base + L"\\sub").c_str(), nullptr));
+  WriteBytes(folder + L"secret.txt", std::string(99, 's') + "\r\nword\r\n");
+  struct Case {
+    std::wstring file;     // as it is in the folder
+    std::wstring printed;  // as sgrep prints it
+    size_t size;
+  } cases[] = {
+      {L"x\u00a5..\u00a5..\u00a5secret.txt", L"x\\..\\..\\secret.txt", 11},
+      {L"\u00a5\u00a5attacker-host\u00a5share\u00a5x.txt", L"\\\\attacker-host\\share\\x.txt", 12},
+      {L"\u4fa1\u683c\u00a5100.txt", L"\u4fa1\u683c\\100.txt", 13},             // 価格¥100.txt
+      {L"sub\\\u898b\u7a4d\u00a52.txt", L"sub\\\u898b\u7a4d\\2.txt", 14},  // sub\見積¥2.txt
+  };
+  for (const Case& c : cases) WriteBytes(base + L"\\" + c.file, std::string(c.size - 6, 'x') + "\r\nword");
+  Load({{L"GrepCommand", SgrepCommand()}, {L"Command", L"&EDIT %s %d"}});
+  RecordLookUps();
+  HANDLE handle = Open(L"\"" + base + L"\" /S word *.txt");
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  SetCurrentDirectoryW(base.c_str());  // the host's, normally the folder searched
+  Listed listed = List(handle);
+  SetCurrentDirectoryW(current);
+  ASSERT_EQ(listed.names.size(), std::size(cases));
+  for (const Case& c : cases) {
+    auto at = std::find(listed.names.begin(), listed.names.end(), c.printed + L":2");
+    ASSERT_NE(at, listed.names.end()) << ToUtf8(c.printed);
+    const FindRecord& record = listed.records[static_cast<size_t>(at - listed.names.begin())];
+    EXPECT_EQ(record.sizeLow, c.size) << ToUtf8(c.printed);
+    EXPECT_NE(record.attributes, kMissingFile.attributes) << ToUtf8(c.printed);
+    std::wstring real = base + L"\\" + c.file;
+    host->calls.clear();
+    EXPECT_EQ(api().execute(handle, (L"/" + c.printed + L":2").c_str()), 1);
+    EXPECT_EQ(host->Executed(), (Names{L"&EDIT \"" + real + L"\" 2"})) << ToUtf8(c.printed);
+    wchar_t copied[kPathCapacity] = {};
+    EXPECT_EQ(api().intCopyTo(handle, (c.printed + L":2").c_str(), nullptr, copied, kPathCapacity,
+                              nullptr),
+              1);
+    EXPECT_EQ(std::wstring(copied), real);
+  }
+  api().close(handle);
+  // Inside the folder only, and no ".." folded through a folder that is not there.
+  for (const std::wstring& path : recorded) {
+    EXPECT_EQ(path.compare(0, base.size() + 1, base + L"\\"), 0) << ToUtf8(path);
+    EXPECT_EQ(path.find(L"\\..\\"), std::wstring::npos) << ToUtf8(path);
+  }
+  EXPECT_FALSE(recorded.empty());
+}
+
+// The same names where no file answers to their yen reading: listed as missing, and opening or
+// copying them runs and hands over nothing, saying which entry and why.
+TEST_F(RealFile, RefusedNamesListAsMissingAndOpenNothing) {
+  std::wstring base = folder + L"base";
+  ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+  WriteBytes(folder + L"secret.txt", "1234567");
+  Load({{L"GrepCommand", ChildCommand()}, {L"MessageOutput", L"0"}});
+  RecordLookUps();
+  HANDLE handle = Open(L"\"" + base +
+                       L"\" out:x\\\\..\\\\..\\\\secret.txt:1:a\\r\\n"
+                       L"\\\\\\\\attacker-host\\\\share\\\\x.txt:2:b\\r\\n"
+                       L"\\\\\\\\.\\\\C\\\\secret.txt:3:c\\r\\n");
+  Listed listed = List(handle);
+  Names names = {L"x\\..\\..\\secret.txt:1", L"\\\\attacker-host\\share\\x.txt:2",
+                 L"\\\\.\\C\\secret.txt:3"};
+  ASSERT_EQ(listed.names, names);
+  for (const FindRecord& record : listed.records) {
+    EXPECT_EQ(record.sizeLow, 0u);
+    EXPECT_EQ(record.writeTimeLow | record.writeTimeHigh, 0u);
+    EXPECT_EQ(record.attributes, kMissingFile.attributes);
+  }
+  host->calls.clear();
+  for (const std::wstring& name : names) {
+    EXPECT_EQ(api().execute(handle, (L"/" + name).c_str()), 0) << ToUtf8(name);
+    EXPECT_EQ(api().execute2(handle, (L"/" + name).c_str()), 0) << ToUtf8(name);
+    wchar_t copied[8];
+    wmemset(copied, L'#', 8);
+    EXPECT_EQ(api().intCopyTo(handle, name.c_str(), nullptr, copied, 8, nullptr), 0);
+    EXPECT_EQ(std::wstring(copied, 8), std::wstring(8, L'\0'));
+  }
+  api().close(handle);
+  EXPECT_TRUE(host->Executed().empty());
+  // 次の項目は、存在しないフォルダーから「..」で上に出るため使いません。
+  const std::wstring climb =
+      L"ERROR : \u6b21\u306e\u9805\u76ee\u306f\u3001\u5b58\u5728\u3057\u306a\u3044\u30d5"
+      L"\u30a9\u30eb\u30c0\u30fc\u304b\u3089\u300c..\u300d\u3067\u4e0a\u306b\u51fa\u308b"
+      L"\u305f\u3081\u4f7f\u3044\u307e\u305b\u3093\u3002";
+  // 次の項目は、検索したフォルダーにもコマンドラインにもないサーバーを指すため使いません。
+  const std::wstring server =
+      L"ERROR : \u6b21\u306e\u9805\u76ee\u306f\u3001\u691c\u7d22\u3057\u305f\u30d5\u30a9"
+      L"\u30eb\u30c0\u30fc\u306b\u3082\u30b3\u30de\u30f3\u30c9\u30e9\u30a4\u30f3\u306b"
+      L"\u3082\u306a\u3044\u30b5\u30fc\u30d0\u30fc\u3092\u6307\u3059\u305f\u3081\u4f7f"
+      L"\u3044\u307e\u305b\u3093\u3002";
+  // 次の項目は、デバイスか長い形式の path を指すため使いません。
+  const std::wstring device =
+      L"ERROR : \u6b21\u306e\u9805\u76ee\u306f\u3001\u30c7\u30d0\u30a4\u30b9\u304b\u9577"
+      L"\u3044\u5f62\u5f0f\u306e path \u3092\u6307\u3059\u305f\u3081\u4f7f\u3044\u307e"
+      L"\u305b\u3093\u3002";
+  Names expected;
+  for (size_t i = 0; i < names.size(); ++i)
+    for (int call = 0; call < 3; ++call) {
+      expected.push_back(i == 0 ? climb : i == 1 ? server : device);
+      expected.push_back(names[i]);
+    }
+  EXPECT_EQ(host->Printed(), expected);
+  for (const std::wstring& path : recorded) {
+    EXPECT_EQ(path.compare(0, base.size() + 1, base + L"\\"), 0) << ToUtf8(path);
+    EXPECT_EQ(path.find(L"\\..\\"), std::wstring::npos) << ToUtf8(path);
+  }
+}
+
+// A directory quoted in the device form reaches a real path past the system's limit through the
+// long form; one quoted from the root, without a drive, takes a name from the root as printed.
+TEST_F(RealFile, DeviceFormAndDrivelessDirectoriesShowTheirFiles) {
+  std::wstring deep = folder + std::wstring(240 - folder.size(), L'd');
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  std::wstring name = std::wstring(30, L'f') + L".txt";
+  WriteBytes(L"\\\\?\\" + deep + L"\\" + name, "1234567");
+  Load({{L"GrepCommand", ChildCommand()}});
+  HANDLE handle = Open(L"\"\\\\.\\" + deep + L"\" out:" + name + L":1:x\\r\\n");
+  Listed listed = List(handle);
+  api().close(handle);
+  EXPECT_EQ(listed.names, (Names{name + L":1"}));
+  EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{7}));
+
+  ASSERT_EQ(folder[1], L':');
+  std::wstring file = folder + L"a.c";
+  WriteBytes(file, "123");
+  std::wstring fromRoot = file.substr(2);  // "\users\...\a.c", on the current drive
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  SetCurrentDirectoryW(folder.c_str());
+  handle = Open(L"\"" + Directory().substr(2) + L"\" out:" + Escaped(fromRoot) + L":4:x\\r\\n");
+  listed = List(handle);
+  EXPECT_EQ(listed.names, (Names{fromRoot + L":4"}));
+  EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{3}));
+  wchar_t copied[kPathCapacity] = {};
+  EXPECT_EQ(api().intCopyTo(handle, listed.names[0].c_str(), nullptr, copied, kPathCapacity,
+                            nullptr),
+            1);
+  EXPECT_EQ(std::wstring(copied), fromRoot);
+  api().close(handle);
+  SetCurrentDirectoryW(current);
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+#include "common/real_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr FileFacts kFolder = {0, 0, 0, 0, 0x10};
+FileFacts File(uint32_t size) {
+  return {size, 0, 5, 6, 0x20};
+}
+
+// What the system does to a plain path before it looks: "." and ".." parts folded, by the text
+// alone. A path in the long form is taken as it stands.
+std::wstring Folded(const std::wstring& path) {
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  std::vector<std::wstring> parts(1);
+  for (wchar_t c : path) {
+    if (c == L'\\' || c == L'/')
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  std::vector<std::wstring> kept;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0 && (parts[i].empty() || parts[i] == L".")) continue;
+    if (i > 0 && parts[i] == L"..") {
+      if (kept.size() > 1) kept.pop_back();
+      continue;
+    }
+    kept.push_back(parts[i]);
+  }
+  std::wstring folded;
+  for (const std::wstring& part : kept) folded += (folded.empty() ? L"" : L"\\") + part;
+  return folded;
+}
+
+// A file system of named paths that records every look-up.
+struct Disk {
+  std::map<std::wstring, FileFacts> files;
+  std::vector<std::wstring> lookedUp;
+
+  FileSystem System() {
+    return {this, [](void* user, const wchar_t* path, FileFacts* facts) {
+              Disk& disk = *static_cast<Disk*>(user);
+              disk.lookedUp.push_back(path);
+              auto file = disk.files.find(Folded(path));
+              if (file == disk.files.end()) return false;
+              *facts = file->second;
+              return true;
+            }};
+  }
+  RealFile Find(const std::wstring& name, const wchar_t* base = L"C:\\w", bool yen = true,
+                const wchar_t* commandLine = L"findstr /N /I /P  x") {
+    RealFile real;
+    memset(&real, '#', sizeof(real));
+    FindRealFile({base, commandLine, yen}, name.c_str(), name.size(), System(), real);
+    return real;
+  }
+  bool Asked(const std::wstring& part) const {
+    for (const std::wstring& path : lookedUp)
+      if (path.find(part) != std::wstring::npos) return true;
+    return false;
+  }
+  bool AskedOnlyInside(const std::wstring& base) const {
+    for (const std::wstring& path : lookedUp)
+      if (path.compare(0, base.size() + 1, base + L"\\") != 0) return false;
+    return true;
+  }
+};
+
+void ExpectRefused(const RealFile& real, Refusal why, const std::wstring& name) {
+  EXPECT_EQ(real.refusal, why) << name;
+  EXPECT_FALSE(real.found) << name;
+  EXPECT_STREQ(real.path, L"") << name;
+  EXPECT_EQ(memcmp(&real.facts, &kMissingFile, sizeof(FileFacts)), 0) << name;
+}
+
+// A server the user did not name is never asked for anything: not the name, not a folder of it.
+TEST(RealFile, ServerOnlyWhereTheDirectoryOrTheCommandLineNamesItsShare) {
+  struct Row {
+    const wchar_t* base;
+    const wchar_t* commandLine;
+    const wchar_t* name;
+    bool allowed;
+  } rows[] = {
+      {L"C:\\w", L"findstr x", L"\\\\evil\\share\\x.txt", false},
+      {L"C:\\w", L"findstr x", L"//evil/share/x\\..\\..\\y.txt", false},
+      {L"C:\\w", L"findstr x", L"\\\\evil", false},
+      {L"\\\\srv\\share\\w", L"findstr x", L"\\\\SRV/Share\\w\\a.c", true},
+      {L"\\\\srv\\share\\w", L"findstr x", L"\\\\srv\\other\\a.c", false},
+      {L"\\\\srv\\share\\w", L"findstr x", L"\\\\srv\\share2\\a.c", false},
+      {L"\\\\?\\UNC\\srv\\share\\w", L"findstr x", L"\\\\srv\\share\\a.c", true},
+      {L"\\\\.\\UNC\\srv\\share", L"findstr x", L"\\\\srv\\share\\a.c", true},
+      {L"C:\\w", L"grep -rn x //SRV/share/src -i", L"\\\\srv\\SHARE\\src\\a.c", true},
+      {L"C:\\w", L"grep -rn x \\\\srv\\share", L"\\\\srv\\share\\a.c", true},
+      {L"C:\\w", L"grep -rn x \\\\srv\\share", L"\\\\srv\\shared\\a.c", false},
+      {L"C:\\w", L"rg x \"\\\\srv\\my share\"", L"\\\\srv\\my share\\a.c", true},
+      {L"C:\\w", L"rg x \\\\srv\\my share", L"\\\\srv\\my share\\a.c", false},
+  };
+  for (const Row& row : rows) {
+    Disk disk;
+    RealFile real = disk.Find(row.name, row.base, true, row.commandLine);
+    if (row.allowed) {
+      EXPECT_EQ(real.refusal, Refusal::kNone) << row.name;
+      EXPECT_EQ(disk.lookedUp.at(0), row.name);
+    } else {
+      ExpectRefused(real, Refusal::kServer, row.name);
+      EXPECT_TRUE(disk.AskedOnlyInside(row.base)) << row.name;
+    }
+  }
+}
+
+TEST(RealFile, DeviceAndLongFormNamesAreRefusedWhateverTheDirectory) {
+  for (const wchar_t* base : {L"C:\\w", L"\\\\.\\C:\\w", L"\\\\?\\C:\\w"}) {
+    for (const wchar_t* name :
+         {L"\\\\.\\C:\\w\\a.c", L"\\\\?\\C:\\w\\a.c", L"\\??\\C:\\a.c", L"//./pipe/x", L"\\\\?",
+          L"/?" L"?/C:/a.c", L"\\\\.\\UNC\\srv\\share\\a.c"}) {
+      Disk disk;
+      disk.files[L"C:\\w\\a.c"] = File(1);
+      ExpectRefused(disk.Find(name, base), Refusal::kDevice, name);
+      EXPECT_TRUE(disk.AskedOnlyInside(base)) << name;  // its yen reading, at most
+    }
+  }
+}
+
+// The system folds "x\.." away by the text: each ".." must take back a folder that is there. A
+// ".." with nothing to take back is the user's own search above the directory ("..\lib").
+TEST(RealFile, DotDotTakesBackOnlyAFolderThatExists) {
+  Disk disk;
+  disk.files[L"C:\\secret.txt"] = File(9);
+  disk.files[L"C:\\lib\\a.c"] = File(3);
+  disk.files[L"C:\\w\\src"] = kFolder;
+  disk.files[L"C:\\w\\note.txt"] = File(4);  // a file, not a folder
+  ExpectRefused(disk.Find(L"x\\..\\..\\secret.txt"), Refusal::kClimb, L"x");
+  ExpectRefused(disk.Find(L"note.txt\\..\\..\\secret.txt"), Refusal::kClimb, L"note");
+  ExpectRefused(disk.Find(L"src\\x\\..\\..\\..\\secret.txt"), Refusal::kClimb, L"src\\x");
+  ExpectRefused(disk.Find(L"C:\\w\\x\\..\\..\\secret.txt"), Refusal::kClimb, L"C:");
+  EXPECT_FALSE(disk.Asked(L"\\secret"));  // only a name with yen signs, inside
+  RealFile real = disk.Find(L"..\\lib\\a.c");
+  EXPECT_TRUE(real.found);
+  EXPECT_STREQ(real.path, L"C:\\w\\..\\lib\\a.c");
+  real = disk.Find(L"src\\..\\note.txt");
+  EXPECT_TRUE(real.found);
+  EXPECT_EQ(real.facts.sizeLow, 4u);
+  real = disk.Find(L".\\.\\note.txt");
+  EXPECT_TRUE(real.found);
+}
+
+// Code page 932 prints ¥ as a backslash: a name refused, missing or leaving the directory is read
+// back with yen signs, folder by folder inside the directory, and the file found so wins.
+TEST(RealFile, YenSignsReadBackFindTheFileInsideTheDirectory) {
+  struct Row {
+    const wchar_t* printed;
+    const wchar_t* real;
+  } rows[] = {
+      {L"x\\..\\..\\secret.txt", L"C:\\w\\x\u00a5..\u00a5..\u00a5secret.txt"},
+      {L"\\\\attacker-host\\share\\x.txt", L"C:\\w\\\u00a5\u00a5attacker-host\u00a5share\u00a5x.txt"},
+      {L"\\Windows\\win.ini", L"C:\\w\\\u00a5Windows\u00a5win.ini"},
+      {L"\u4fa1\u683c\\100.txt", L"C:\\w\\\u4fa1\u683c\u00a5100.txt"},
+      {L"sub\\\u898b\u7a4d\\2.txt", L"C:\\w\\sub\\\u898b\u7a4d\u00a52.txt"},
+      {L"..\\..\\up.txt", L"C:\\w\\..\u00a5..\u00a5up.txt"},
+      {L"\\\\.\\pipe\\x", L"C:\\w\\\u00a5\u00a5.\u00a5pipe\u00a5x"},
+  };
+  for (const Row& row : rows) {
+    Disk disk;
+    disk.files[L"C:\\Windows\\win.ini"] = File(1);  // the system's: found as printed
+    disk.files[L"C:\\up.txt"] = File(1);
+    disk.files[L"C:\\w\\sub"] = kFolder;
+    disk.files[row.real] = File(77);
+    RealFile real = disk.Find(row.printed);
+    EXPECT_TRUE(real.found) << row.printed;
+    EXPECT_EQ(real.refusal, Refusal::kNone) << row.printed;
+    EXPECT_STREQ(real.path, row.real) << row.printed;
+    EXPECT_EQ(real.facts.sizeLow, 77u) << row.printed;
+    EXPECT_LE(disk.lookedUp.size(), 4u) << row.printed;
+    EXPECT_FALSE(disk.Asked(L"attacker-host\\") || disk.Asked(L"\\\\.")) << row.printed;
+  }
+}
+
+TEST(RealFile, YenReadingStaysInsideAndCostsNothingForNamesFoundThere) {
+  Disk disk;
+  disk.files[L"C:\\w\\sub"] = kFolder;
+  disk.files[L"C:\\w\\sub\\a.c"] = File(5);
+  RealFile real = disk.Find(L"sub\\a.c");
+  EXPECT_TRUE(real.found);
+  EXPECT_EQ(disk.lookedUp, (std::vector<std::wstring>{L"C:\\w\\sub\\a.c"}));
+
+  // A missing name: its folders, then the one name with yen signs, never each combination.
+  disk.lookedUp.clear();
+  std::wstring deep = L"sub\\a\\b\\c\\d\\e\\f\\g\\h.c";
+  real = disk.Find(deep);
+  EXPECT_FALSE(real.found);
+  EXPECT_EQ(real.refusal, Refusal::kNone);
+  EXPECT_STREQ(real.path, (L"C:\\w\\" + deep).c_str());  // missing, as printed
+  EXPECT_EQ(disk.lookedUp.size(), 4u);  // as printed, "sub", "sub\a", "sub\a¥b¥...¥h.c"
+
+  // Slashes are separators no ¥ became: a reading whose rest climbs or starts from the root is no
+  // name inside the directory.
+  disk.files[L"C:\\w\\x/../..\u00a5y"] = File(1);
+  disk.files[L"C:\\w\\//srv/s\u00a5y"] = File(1);
+  EXPECT_FALSE(disk.Find(L"x/../..\\y").found);
+  EXPECT_FALSE(disk.Find(L"//srv/s\\y").found);
+
+  // Without code page 932 a backslash is a backslash; a drive's colon is no file name's.
+  disk.files[L"C:\\w\\\u4fa1\u683c\u00a5100.txt"] = File(1);
+  EXPECT_FALSE(disk.Find(L"\u4fa1\u683c\\100.txt", L"C:\\w", false).found);
+  disk.files[L"C:\\w\\D:\u00a5x"] = File(1);
+  EXPECT_FALSE(disk.Find(L"D:\\x").found);
+}
+
+// The device-form directory reaches a real path past the system's limit through the long form.
+TEST(RealFile, DeviceFormDirectoryFindsALongPathInItsLongForm) {
+  std::wstring folder(250, L'd');
+  Disk disk;
+  disk.files[L"\\\\?\\C:\\" + folder + L"\\" + std::wstring(20, L'f')] = File(7);
+  RealFile real = disk.Find(std::wstring(20, L'f'), (L"\\\\.\\C:\\" + folder).c_str());
+  EXPECT_TRUE(real.found);
+  EXPECT_EQ(real.facts.sizeLow, 7u);
+}
+
+}  // namespace
