@@ -14,17 +14,28 @@
 //                                    timer's ticks); DLL: another sarvik.dll to measure
 //   sarvik-bench memory LINES        peak private bytes while listing LINES lines
 //   sarvik-bench latency RUNS        child's first output to ApiFindFirst returning
+//   sarvik-bench hosts LINES PAIRS   LINES lines listed by sarvik's reader under a quiet host, a
+//                                    host whose 10 ms timer's handler takes 15 ms, and a host
+//                                    posting itself work, against the same reader never sleeping
+//                                    and the pipe alone; then the quiet and the timer host with
+//                                    every wait rounded up to 15.6 ms (Windows' default timer
+//                                    tick): medians of side-by-side runs
+//   sarvik-bench control RUNS        under each kind of host: an entry followed by a silence,
+//                                    from its line written to the host; Escape, from the press
+//                                    to the listing's end; medians of RUNS
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "search/platform_win32.h"
 #include "search/reader.h"
+#include "testkit/busy_host.h"
 #include "testkit/mixed_output.h"
 #include "testkit/testhost.h"
 #include "testkit/unique_handle.h"
@@ -361,6 +372,157 @@ int Latency(int runs) {
   return 0;
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Windows wakes a timed wait at its timer's tick, 15.6 ms by default: a wait of 1 ms lasts a
+// tick. A message still ends the wait at once.
+void TickRoundedSleep(void*, uint32_t milliseconds) {
+  DWORD ticks = (milliseconds * 1000 + 15624) / 15625;
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, (ticks * 15625 + 999) / 1000, QS_ALLINPUT);
+}
+
+// The plugin's own reader, linked in, under a host of the given kind (none: a quiet one) on this
+// thread: the seconds the listing takes. `neverSleep`: every wait is skipped, so the reader polls
+// without pause; no wait could be shorter.
+void NoSleep(void*, uint32_t) {}
+
+double HostedListing(const Workspace& w, const std::wstring& script, const BusyHost* busy,
+                     bool tickRounded, long* entries, bool neverSleep = false) {
+  auto context = std::make_unique<SearchContext>();
+  memset(context.get(), 0, sizeof(SearchContext));
+  context->encoding = Cp932Encoding();
+  wcscpy(context->baseDirectory, w.folder.c_str());
+  std::wstring command = w.childCommand + L"  " + script;
+  wcsncpy(context->commandLine, command.c_str(), kCommandLineLength);
+  HostWindow window;
+  if (busy != nullptr) StartBusy(window, *busy, 10 * 60 * 1000);
+  ReaderPlatform reader = Win32Reader();
+  if (tickRounded) reader.sleep = TickRoundedSleep;
+  if (neverSleep) reader.sleep = NoSleep;
+  double began = Seconds();
+  *entries = 0;
+  if (!StartSearchProcess(context->commandLine, *context, Win32Launch())) return 0;
+  StartListing(*context, reader);
+  FindRecord record;
+  if (FillOutputBuffer(*context, reader) == Waited::kOutput)
+    while (TakeNextLine(*context, &record, reader) == Taken::kEntry) ++*entries;
+  double seconds = Seconds() - began;
+  window.StopWork();
+  CloseSearchHandles(*context);
+  return seconds;
+}
+
+// Side by side, PAIRS times: each run of a kind of host is set against the runs next to it.
+int Hosts(int lines, int pairs) {
+  Workspace w = Prepare(lines, 16);
+  const std::wstring script = L"cat:" + w.output;
+  const BusyHost timer = BusyHost::kSlowTimer, posting = BusyHost::kPostingItselfWork;
+  struct Kind {
+    const char* name;
+    const BusyHost* busy;
+    bool tickRounded;
+    std::vector<double> seconds;
+  } kinds[] = {
+      {"quiet host", nullptr, false, {}},
+      {"timer host", &timer, false, {}},
+      {"posting host", &posting, false, {}},
+      {"quiet host, waits rounded to 15.6 ms", nullptr, true, {}},
+      {"timer host, waits rounded to 15.6 ms", &timer, true, {}},
+  };
+  std::vector<double> never, bare;
+  int failed = 0;
+  for (int pair = 0; pair < pairs; ++pair) {
+    double seconds = 0;
+    if (BareReader(w, &seconds, script, /*neverSleep=*/true) != lines) ++failed;
+    bare.push_back(seconds);
+    long entries = 0;
+    never.push_back(HostedListing(w, script, nullptr, false, &entries, /*neverSleep=*/true));
+    if (entries != lines) ++failed;
+    for (Kind& kind : kinds) {
+      long entries = 0;
+      kind.seconds.push_back(HostedListing(w, script, kind.busy, kind.tickRounded, &entries));
+      if (entries != lines) ++failed;
+    }
+  }
+  auto ratio = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
+    return Median(ratios);
+  };
+  std::printf("%d lines, %d runs of each side by side: medians\n", lines, pairs);
+  std::printf("%-40s %7.3f s\n", "the pipe alone (reads only)", Median(bare));
+  std::printf("%-40s %7.3f s\n", "sarvik's reader never sleeping", Median(never));
+  for (const Kind& kind : kinds)
+    std::printf("%-40s %7.3f s  %.2f of never sleeping\n", kind.name, Median(kind.seconds),
+                ratio(kind.seconds, never));
+  std::printf("quiet / timer host %.2f, quiet / posting host %.2f; rounded: quiet / timer host "
+              "%.2f\n",
+              ratio(kinds[0].seconds, kinds[1].seconds), ratio(kinds[0].seconds, kinds[2].seconds),
+              ratio(kinds[3].seconds, kinds[4].seconds));
+  Cleanup(w);
+  return failed == 0 ? 0 : 1;
+}
+
+// How soon an entry followed by a silence reaches the host, and how soon Escape ends a listing,
+// through the DLL, under a quiet host and under each kind of busy one.
+int Control(int runs) {
+  Workspace w = Prepare(0);
+  WriteIni(w, false);
+  TestHost host;
+  host.Load(w.folder + L"sarvik.dll");
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  const BusyHost timer = BusyHost::kSlowTimer, posting = BusyHost::kPostingItselfWork;
+  const BusyHost* hosts[] = {nullptr, &timer, &posting};
+  for (const BusyHost* busy : hosts) {
+    std::vector<double> entry, escape;
+    for (int i = 0; i < runs; ++i) {
+      HostWindow window;
+      if (busy != nullptr) StartBusy(window, *busy, 60 * 1000);
+      BYTE hostRecord[kHostRecordSize] = {};
+      OpenResultRecord result;
+      std::wstring argument = L"\"" + w.folder + L"\" stamp hang";
+      HANDLE handle = host.api().open(argument.c_str(), hostRecord, &result);
+      // Pressed anywhere in the silence after the entry.
+      double pressedAt = 0;
+      std::thread press([&] {
+        Sleep(300 + 37 * i % 200);
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        pressedAt = Seconds();
+        SendInput(2, keys, sizeof(INPUT));
+      });
+      GetAsyncKeyState(VK_ESCAPE);  // an earlier press is no part of this run
+      FindRecord record;
+      int r = host.api().findFirst(handle, nullptr, &record);
+      LARGE_INTEGER now;
+      QueryPerformanceCounter(&now);
+      if (r == 1) {
+        long long written = _wtoi64(record.name + 10);  // stamp.txt:COUNTER
+        entry.push_back(1000.0 * static_cast<double>(now.QuadPart - written) /
+                        static_cast<double>(frequency.QuadPart));
+        while (host.api().findNext(handle, &record) == 1) {
+        }
+        escape.push_back(1000.0 * (Seconds() - pressedAt));
+      }
+      press.join();
+      window.StopWork();
+      host.api().close(handle);
+    }
+    std::printf("%-36s entry after its line %6.1f ms, Escape to the end %6.1f ms (medians of %zu)\n",
+                busy == nullptr ? "quiet host:" : busy == &timer ? "a 10 ms timer, 15 ms handler:"
+                                                                 : "a host posting itself work:",
+                Median(entry), Median(escape), entry.size());
+  }
+  Cleanup(w);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -368,7 +530,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf(
         "usage: sarvik-bench throughput LINES [PER_FILE] | pace LINES BURST GAP_MS | "
         "pumping LINES [DLL] | "
-        "memory LINES | latency RUNS\n");
+        "memory LINES | latency RUNS | hosts LINES PAIRS | control RUNS\n");
     return 2;
   }
   std::wstring what = argv[1];
@@ -378,5 +540,7 @@ int wmain(int argc, wchar_t** argv) {
   if (what == L"pumping") return Pumping(count, argc > 3 ? argv[3] : nullptr);
   if (what == L"memory") return Memory(count);
   if (what == L"latency") return Latency(count);
+  if (what == L"hosts" && argc > 3) return Hosts(count, _wtoi(argv[3]));
+  if (what == L"control") return Control(count);
   return 2;
 }

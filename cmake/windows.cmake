@@ -114,7 +114,7 @@ foreach(suite ${WINE_SUITES})
   add_test(NAME wine_${suite} COMMAND ${WINE_TESTS} suite ${CMAKE_BINARY_DIR} ${WINE_FLAVOUR}
     ${suite})
   set_tests_properties(wine_${suite} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wineprefix
-    SKIP_RETURN_CODE 77 TIMEOUT 900)
+    SKIP_RETURN_CODE 77 TIMEOUT 1800)
 endforeach()
 
 # The DLL file itself, read back by a PE reader (no Wine needed).

@@ -66,9 +66,14 @@ constexpr FileFacts kMissingFile = {0, 0, 0, 0, 0x80};  // FILE_ATTRIBUTE_NORMAL
 
 // The wait for output: how it is paced, and what it last saw of the host and the key.
 struct WaitState {
-  uint32_t lastWatch;  // when the host's messages and Escape were last looked at
-  // Empty polls since the last read that got data: the wait grows with it, so a search printing
-  // in bursts is read at its own pace while an idle one is polled no more often than before.
+  uint32_t lastWatch;    // when the host's messages and Escape were last looked at
+  uint32_t silentSince;  // when the pipe was first found empty after the last output
+  // Bytes the pipe was last seen to hold that are not read yet: they are read without another
+  // look at the pipe, the dearest call of a listing after the read itself.
+  uint32_t unread;
+  // Empty polls since the last read that got data (0: none yet): past the spin window the wait
+  // grows with them, so a search printing in bursts is read at its own pace while an idle one is
+  // polled no more often than every poll interval.
   uint8_t silentPolls;
   // An Escape key held down since before the listing started: it counts once released.
   uint8_t escapeHeld;
@@ -177,10 +182,10 @@ static_assert(offsetof(SearchContext, encoding) == 17996);
 static_assert(offsetof(SearchContext, job) == 18036);
 static_assert(offsetof(SearchContext, call) == 18040);
 static_assert(offsetof(SearchContext, wait) == 18044);
-static_assert(offsetof(SearchContext, output) == 18052);
-static_assert(offsetof(SearchContext, previous) == 18056);
-static_assert(offsetof(SearchContext, unlisted) == 18596);
-static_assert(sizeof(SearchContext) == 23740);
+static_assert(offsetof(SearchContext, output) == 18060);
+static_assert(offsetof(SearchContext, previous) == 18064);
+static_assert(offsetof(SearchContext, unlisted) == 18604);
+static_assert(sizeof(SearchContext) == 23748);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
 static_assert(offsetof(SearchContext, hostRecord) == 0);
@@ -196,15 +201,15 @@ static_assert(offsetof(SearchContext, encoding) == 18008);
 static_assert(offsetof(SearchContext, job) == 18048);
 static_assert(offsetof(SearchContext, call) == 18056);
 static_assert(offsetof(SearchContext, wait) == 18060);
-static_assert(offsetof(SearchContext, output) == 18068);
-static_assert(offsetof(SearchContext, previous) == 18072);
-static_assert(offsetof(SearchContext, unlisted) == 18612);
-static_assert(sizeof(SearchContext) == 23760);
+static_assert(offsetof(SearchContext, output) == 18076);
+static_assert(offsetof(SearchContext, previous) == 18080);
+static_assert(offsetof(SearchContext, unlisted) == 18620);
+static_assert(sizeof(SearchContext) == 23768);
 #endif
 
 // The records of the context's concerns hold no pointer: the same bytes in either build.
 static_assert(sizeof(CallState) == 2);
-static_assert(sizeof(WaitState) == 8);
+static_assert(sizeof(WaitState) == 16);
 static_assert(sizeof(OutputState) == 2);
 static_assert(offsetof(PreviousFile, facts) == 516);
 static_assert(sizeof(PreviousFile) == 540);

@@ -30,7 +30,7 @@ void ReadChunk(SearchContext& c, size_t n, const ReaderPlatform& p) {
     c.outputRead = nullptr;
     return;
   }
-  if (got > 0) RestartPace(c);
+  if (got > 0) RestartPace(c, got);
   // A zero byte would end the buffered text and lose everything after it: keep it as a blank.
   char* end = into + got;
   for (char* zero = into;
@@ -123,10 +123,10 @@ void DropLine(SearchContext& c, const BufferedLine& line) {
 }
 
 void ReadWaiting(SearchContext& c, size_t buffered, const ReaderPlatform& p) {
-  uint32_t available = 0;
   if (buffered > kRefillThreshold || c.outputRead == nullptr) return;
   // A broken pipe's read fails at once: the end is noted now.
-  if (!p.peek(p.user, c.outputRead, &available) || available > 0) ReadChunk(c, buffered, p);
+  if (c.wait.unread > 0 || !p.peek(p.user, c.outputRead, &c.wait.unread) || c.wait.unread > 0)
+    ReadChunk(c, buffered, p);
 }
 
 size_t RestOfLineBuffered(const SearchContext& c) {

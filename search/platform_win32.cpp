@@ -66,12 +66,24 @@ void PumpMessages(void*, uint32_t milliseconds) {
 }
 
 // A message that comes meanwhile ends the wait: the host's window answers at once, not after it.
+// No wait at all only yields the processor, to the search if it waits for one.
 void Pause(void*, uint32_t milliseconds) {
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+  if (milliseconds == 0)
+    SwitchToThread();
+  else
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
 }
 
+// The tick count moves in steps of the timer's tick (15.6 ms by default): too coarse for the spin
+// window, and for the watch interval it serves.
 uint32_t Now(void*) {
-  return GetTickCount();
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+  }();
+  const int64_t ticks = Ticks();
+  return static_cast<uint32_t>(ticks / frequency * 1000 + ticks % frequency * 1000 / frequency);
 }
 
 void Terminate(void*, void* process, void* job) {

@@ -21,7 +21,8 @@ struct ReaderPlatform {
   // Dispatches what waits in the calling thread's queue, for no longer than about `milliseconds`:
   // a host that keeps posting itself work would never let the queue empty.
   void (*pumpMessages)(void* user, uint32_t milliseconds);
-  // Waits, but no longer than until a message comes for the calling thread.
+  // Waits, but no longer than until a message comes for the calling thread; 0 only yields the
+  // processor.
   void (*sleep)(void* user, uint32_t milliseconds);
   uint32_t (*now)(void* user);  // milliseconds, from any start, wrapping
   // Ends the search: its job where it has one (every process in it), else its process.

@@ -29,6 +29,7 @@ void StartWait(SearchContext& c, const ReaderPlatform& p) {
       (p.escapeState(p.user) & kEscapeDown) != 0;  // and a press before is forgotten
   c.wait.lastWatch = p.now(p.user);
   c.wait.silentPolls = 0;
+  c.wait.unread = 0;
 }
 
 Waited Watch(SearchContext& c, uint32_t share, const ReaderPlatform& p) {
@@ -50,19 +51,33 @@ Waited WatchWhenDue(SearchContext& c, const ReaderPlatform& p) {
 }
 
 Waited WaitForOutput(SearchContext& c, const ReaderPlatform& p) {
+  WaitState& w = c.wait;
   while (c.outputRead != nullptr) {
-    uint32_t available = 0;
-    bool silent = p.peek(p.user, c.outputRead, &available) && available == 0;
-    uint32_t wait = PollWait(c.wait.silentPolls);
-    // A pipe kept full never runs dry: the host is served by the clock then. While the search is
-    // silent the host's messages may take the time the wait would sleep.
-    if (silent || p.now(p.user) - c.wait.lastWatch >= kWatchInterval) {
-      Waited watched = Watch(c, silent && wait < kPumpShare ? wait : kPumpShare, p);
+    bool silent = w.unread == 0 && p.peek(p.user, c.outputRead, &w.unread) && w.unread == 0;
+    uint32_t now = p.now(p.user);
+    bool watchDue = now - w.lastWatch >= kWatchInterval;
+    if (!silent) {
+      // A pipe kept full never runs dry: the host is served by the clock then.
+      Waited watched = watchDue ? Watch(c, kPumpShare, p) : Waited::kOutput;
       if (watched != Waited::kOutput) return watched;
+      break;
     }
-    if (!silent) break;
+    if (w.silentPolls == 0) {
+      w.silentSince = now;
+      w.silentPolls = 1;
+    }
+    if (now - w.silentSince < kSpinWindow) {
+      Waited watched = watchDue ? Watch(c, kPumpShare, p) : Waited::kOutput;
+      if (watched != Waited::kOutput) return watched;
+      p.sleep(p.user, 0);  // a yield
+      continue;
+    }
+    // While the search is silent the host's messages may take the time the wait would sleep.
+    uint32_t wait = PollWait(w.silentPolls - 1u);
+    Waited watched = Watch(c, wait < kPumpShare ? wait : kPumpShare, p);
+    if (watched != Waited::kOutput) return watched;
     p.sleep(p.user, wait);
-    if (c.wait.silentPolls < kQuietAfter) ++c.wait.silentPolls;
+    if (w.silentPolls <= kQuietAfter) ++w.silentPolls;
   }
   return Waited::kOutput;
 }

@@ -23,13 +23,20 @@ constexpr uint32_t kWatchInterval = 25;
 // looked at again however much work the host keeps posting itself.
 constexpr uint32_t kPumpShare = 10;
 
-// The wait after `silentPolls` empty polls in a row: 1 ms after output, doubling up to the poll
-// interval. A search prints in bursts; a fixed 100 ms sleep would be spent mostly while it prints.
+// How long an empty pipe is polled without sleeping after output: a search that prints writes again
+// within a moment, and a timed wait lasts at least a timer tick (15.6 ms on Windows by default).
+constexpr uint32_t kSpinWindow = 5;
+
+// The wait after `silentPolls` empty polls in a row past the spin window: 1 ms, doubling up to
+// the poll interval. A search prints in bursts; a fixed 100 ms sleep would be spent mostly while
+// it prints.
 uint32_t PollWait(uint32_t silentPolls);
 
-// A read got output: the next wait starts short again.
-inline void RestartPace(SearchContext& context) {
-  context.wait.silentPolls = 0;
+// A read got `got` bytes of output: the next wait starts short again.
+inline void RestartPace(SearchContext& context, uint32_t got) {
+  WaitState& w = context.wait;
+  w.silentPolls = 0;
+  w.unread = got < w.unread ? w.unread - got : 0;
 }
 
 // Starts a listing's wait: the pace from the start, and the Escape presses made before forgotten
@@ -44,5 +51,6 @@ Waited Watch(SearchContext& context, uint32_t share, const ReaderPlatform& platf
 Waited WatchWhenDue(SearchContext& context, const ReaderPlatform& platform);
 
 // Polls until the pipe holds output or breaks, serving the host meanwhile, and every
-// kWatchInterval while output keeps coming.
+// kWatchInterval while output keeps coming. Within kSpinWindow of the last output an empty pipe is
+// polled again at once, yielding the processor between polls; past it the waits grow.
 Waited WaitForOutput(SearchContext& context, const ReaderPlatform& platform);

@@ -2,8 +2,9 @@
 # Benchmarks (not tests), side by side in one run: listing throughput through the plugin against a
 # bare reader of the same pipe, how the wait keeps pace with a search that prints in bursts, how
 # long the host's messages wait while the pipe stays full, the line cutting's own cost
-# (callgrind), memory for a long listing, and the time from the child's first output to
-# ApiFindFirst returning. Results: docs/benchmarks.md.
+# (callgrind), memory for a long listing, the time from the child's first output to
+# ApiFindFirst returning, a long listing under a quiet and under busy hosts, and how soon an entry
+# and Escape are taken under each. Results: docs/benchmarks.md.
 # The Wine figures come from the 32-bit build where 32-bit Wine runs, else from the 64-bit build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +32,14 @@ bench pace 100000 1000 5
 echo
 echo "== the host's messages while a writer keeps the pipe full (Wine), 200,000 lines"
 bench pumping 200000
+
+echo
+echo "== a long listing under a quiet host and under busy ones (Wine), 200,000 lines, 5 runs each"
+bench hosts 200000 5
+
+echo
+echo "== an entry followed by a silence, and Escape, under each kind of host (Wine), 15 runs each"
+bench control 15
 
 echo "== line cutting alone (native), code page 932 and the same text in UTF-8"
 for encoding in cp932 utf8; do

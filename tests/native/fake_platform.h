@@ -22,7 +22,7 @@ struct FakeOutput {
   int closeAtPump = -1, closeAtPrint = -1;
 
   // What the reader did.
-  int polls = 0, pumps = 0, sleeps = 0, reads = 0;
+  int polls = 0, pumps = 0, sleeps = 0, yields = 0, reads = 0;
   bool closed = false, terminated = false;
   std::vector<std::string> printed;
   std::vector<uint32_t> printedCodePages;
@@ -101,6 +101,11 @@ inline void FakePump(void* user, uint32_t milliseconds) {
   if (f.pumps++ == f.closeAtPump) f.context->call.closing = 1;
 }
 inline void FakeSleep(void* user, uint32_t milliseconds) {
+  if (milliseconds == 0) {  // a yield: a poll that finds nothing takes a moment
+    ++Of(user).yields;
+    Of(user).clock += 1;
+    return;
+  }
   ++Of(user).sleeps;
   Of(user).waits.push_back(milliseconds);
   Of(user).clock += milliseconds;

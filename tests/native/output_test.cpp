@@ -96,7 +96,7 @@ TEST(ReaderChunking, LineWhoseEndHasNotArrivedIsWaitedFor) {
   output.silentPolls = 3;
   Listing l = List(output);
   EXPECT_EQ(l.entries, (Entries{"a.txt:1", "b.txt:2"}));
-  EXPECT_GT(output.sleeps, 0);
+  EXPECT_GT(output.sleeps + output.yields, 0);
 }
 
 TEST(ReaderLeadBytes, IsLeadByteAtCountsRunsOfLeadValues) {

@@ -17,12 +17,17 @@ TEST(ReaderWait, ReadsAtMost256BytesAndNeverPastTheBuffer) {
   EXPECT_EQ(output.readCapacities.back(), kChunkSize);
 }
 
+// Right after output an empty pipe is polled again at once (the search writes again within a
+// moment, and a timed wait lasts a timer tick on Windows); past that moment each poll sleeps,
+// and each sleep is preceded by a look at Escape and the host's messages.
 TEST(ReaderWait, PollsPumpsAndSleepsWhileTheChildIsSilent) {
   FakeOutput output;
   output.chunks = {"a:1:x\n"};
-  output.silentPolls = 5;
+  output.silentPolls = 5 + kSpinWindow;  // a yield takes 1 ms on the fake clock
   Listing l = List(output);
   EXPECT_EQ(l.entries, (Entries{"a:1"}));
+  EXPECT_GT(output.yields, 0);
+  EXPECT_LE(output.yields, static_cast<int>(kSpinWindow));
   EXPECT_EQ(output.waits.size(), 5u);
   EXPECT_EQ(output.pumps, 5);
   EXPECT_EQ(output.polls, 5);  // each wait looks at Escape too
@@ -34,7 +39,7 @@ TEST(ReaderWait, PollsPumpsAndSleepsWhileTheChildIsSilent) {
 TEST(ReaderWait, WaitsGrowToThePollIntervalWhileTheChildStaysSilent) {
   FakeOutput output;
   output.chunks = {"a:1:x\n"};
-  output.silentPolls = 40;
+  output.silentPolls = 40 + kSpinWindow;
   List(output);
   ASSERT_EQ(output.waits.size(), 40u);
   EXPECT_LE(output.waits.front(), 2u);
@@ -55,7 +60,7 @@ TEST(ReaderWait, WaitsGrowToThePollIntervalWhileTheChildStaysSilent) {
 }
 
 // A search prints one file's matches at a time with short gaps between. The reader must not
-// sleep through the next burst: after each read that got data the waits start short again.
+// sleep through the next burst: it is read at the search's own pace, every wait short.
 TEST(ReaderWait, BurstsWithShortGapsAreNotSleptThrough) {
   FakeOutput output;
   for (int burst = 0; burst < 30; ++burst) {
@@ -67,13 +72,9 @@ TEST(ReaderWait, BurstsWithShortGapsAreNotSleptThrough) {
   output.gapMilliseconds = 6;  // a gap after every burst
   Listing l = List(output);
   EXPECT_EQ(l.entries.size(), 600u);
-  EXPECT_EQ(output.sleeps, 29 * 3);
-  uint32_t asleep = 0;
-  for (uint32_t wait : output.waits) {
-    EXPECT_LE(wait, 4u);
-    asleep += wait;
-  }
-  EXPECT_EQ(asleep, 29u * (1 + 2 + 4));  // a fixed 100 ms poll would have slept 2,900 ms
+  for (uint32_t wait : output.waits) EXPECT_LE(wait, 4u);
+  // The listing takes the gaps' time and little more; a fixed 100 ms poll would take 2,900 ms.
+  EXPECT_LE(output.clock, 29u * 6 * 3 / 2);
 }
 
 TEST(ReaderWait, EscapeWhileSilentAbortsAndTerminatesTheChild) {

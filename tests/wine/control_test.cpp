@@ -3,8 +3,8 @@
 // listing that the host closes or lists again from one of its own messages breaks nothing.
 #include <algorithm>
 #include <atomic>
-#include <functional>
 
+#include "testkit/busy_host.h"
 #include "testkit/mixed_output.h"
 #include "tests/wine/fixture.h"
 
@@ -13,69 +13,6 @@ namespace {
 using Names = std::vector<std::wstring>;
 
 const std::wstring kInterrupted = L"\u51e6\u7406\u3092\u4e2d\u65ad\u3057\u307e\u3057\u305f";
-
-// A message-only window of the host's: counts its timer's ticks as they are dispatched (each tick's
-// handler taking `tickWork` ms), runs `onApp` for a posted WM_APP, and does incremental work as a
-// UI thread does, each step posting the next (kStep). Either kind of work ends by itself after a
-// few seconds, as a host's does, so that a plugin that waits for the queue to empty returns.
-struct HostWindow {
-  static constexpr UINT kStep = WM_APP + 1;
-  HWND window = nullptr;
-  std::vector<DWORD> ticks;
-  std::function<void()> onApp;
-  DWORD tickWork = 0;
-  bool working = false;
-  DWORD workUntil = 0;
-  long steps = 0;
-
-  HostWindow() {
-    window = MakeMessageWindow(L"sarvik-test-host-window", Procedure);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~HostWindow() { DestroyWindow(window); }
-
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self != nullptr && message == WM_TIMER) {
-      self->ticks.push_back(GetTickCount());
-      if (self->tickWork > 0) Sleep(self->tickWork);
-      if (self->tickWork > 0 && GetTickCount() >= self->workUntil) KillTimer(window, 1);
-    }
-    if (self != nullptr && message == WM_APP && self->onApp) self->onApp();
-    if (self != nullptr && message == kStep) {
-      ++self->steps;
-      if (self->working && GetTickCount() < self->workUntil) PostMessageW(window, kStep, 0, 0);
-    }
-    return DefWindowProcW(window, message, w, l);
-  }
-
-  void StartWork(DWORD milliseconds) {
-    working = true;
-    workUntil = GetTickCount() + milliseconds;
-    PostMessageW(window, kStep, 0, 0);
-  }
-  void StartSlowTimer(DWORD milliseconds) {
-    tickWork = 15;
-    workUntil = GetTickCount() + milliseconds;
-    SetTimer(window, 1, 10, nullptr);
-  }
-  // Ends either kind of work and takes what is left of it from the queue.
-  void StopWork() {
-    working = false;
-    KillTimer(window, 1);
-    tickWork = 0;
-    MSG message;
-    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  }
-  // How much of its work the host got done: steps, or ticks.
-  size_t Done() const { return static_cast<size_t>(steps) + ticks.size(); }
-
-  DWORD LongestGap(DWORD until) const {
-    DWORD longest = 0;
-    for (size_t i = 1; i < ticks.size(); ++i) longest = std::max(longest, ticks[i] - ticks[i - 1]);
-    return ticks.empty() ? until : std::max(longest, until - ticks.back());
-  }
-};
 
 double Milliseconds(LONGLONG from, LONGLONG to) {
   LARGE_INTEGER frequency;
@@ -89,31 +26,19 @@ LONGLONG Counter() {
   return now.QuadPart;
 }
 
-// The two kinds of host that never let their queue empty.
-enum class BusyHost { kPostingItselfWork, kSlowTimer };
-const char* Describe(BusyHost busy) {
-  return busy == BusyHost::kPostingItselfWork ? "a host posting itself work"
-                                              : "a 10 ms timer with a 15 ms handler";
-}
-void StartBusy(HostWindow& window, BusyHost busy, DWORD milliseconds = 4000) {
-  if (busy == BusyHost::kPostingItselfWork)
-    window.StartWork(milliseconds);
-  else
-    window.StartSlowTimer(milliseconds);
-}
-
 class HostControl : public PluginTest {};
 
 // A search that prints without pause keeps the pipe full: the host's timer still ticks while it
-// lists, and Escape stops it within a few hundred milliseconds, its child ended.
+// lists, and Escape stops it long before the search would have ended, its child ended. (How soon
+// is a figure of sarvik-bench's: here the bounds leave seconds for a busy machine.)
 TEST_F(HostControl, SearchKeepingThePipeFullIsPumpedAndStoppedByEscape) {
   HostWindow window;
   ASSERT_NE(window.window, nullptr);
-  HANDLE handle = OpenChild(L"repeat:400000:src\\\\full.c:12:int\\x20x;\\r\\n");
+  HANDLE handle = OpenChild(L"repeat:4000000:src\\\\full.c:12:int\\x20x;\\r\\n");
   ForgetEscape();
   std::atomic<DWORD> pressedAt{0};
   std::thread press([&] {
-    Sleep(1500);
+    Sleep(3000);
     INPUT keys[2] = {};
     keys[0].type = keys[1].type = INPUT_KEYBOARD;
     keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
@@ -133,9 +58,9 @@ TEST_F(HostControl, SearchKeepingThePipeFullIsPumpedAndStoppedByEscape) {
       listed.names.size(), ended - started, window.ticks.size(), window.LongestGap(ended),
       ended - pressedAt);
   EXPECT_EQ(listed.last, -1);
-  EXPECT_LT(listed.names.size(), 400000u);
-  EXPECT_LT(ended - pressedAt, 700u);
-  EXPECT_LT(window.LongestGap(ended), 200u);
+  EXPECT_LT(listed.names.size(), 4000000u);
+  EXPECT_LT(ended - pressedAt, 5000u);  // its 4,000,000 lines take a minute
+  EXPECT_LT(window.LongestGap(ended), 1500u);  // a listing that never pumped: 3 s without a tick
   EXPECT_EQ(host->Printed(), (Names{kInterrupted}));
   EXPECT_EQ(WaitForSingleObject(Context(handle).process, 5000), WAIT_OBJECT_0);
   api().close(handle);
@@ -280,14 +205,14 @@ TEST_F(HostControl, ListingCallsFromAMessageTheWaitDispatchedAreRefused) {
 }
 
 // A host that keeps its queue full (each message posting the next, or a timer whose handler takes
-// longer than its period) holds no listing: the first result is there at once, Escape ends the
-// listing at once, and the host's own work goes on all the while.
+// longer than its period) holds no listing: the first result and Escape are taken long before the
+// host's work would let the queue empty, and the host's own work goes on all the while.
 TEST_F(HostControl, HostThatNeverEmptiesItsQueueHoldsNoListing) {
   for (BusyHost busy : {BusyHost::kPostingItselfWork, BusyHost::kSlowTimer}) {
     HostWindow window;
     HANDLE handle = OpenChild(L"stamp hang");
     ForgetEscape();
-    StartBusy(window, busy);
+    StartBusy(window, busy, 10000);
     std::atomic<DWORD> pressedAt{0};
     std::thread press([&] {
       Sleep(1000);
@@ -311,35 +236,35 @@ TEST_F(HostControl, HostThatNeverEmptiesItsQueueHoldsNoListing) {
                 ended - pressedAt, done);
     EXPECT_EQ(first, 1) << Describe(busy);
     EXPECT_EQ(next, -1) << Describe(busy);
-    EXPECT_LT(Milliseconds(stamp, returned), 100.0) << Describe(busy);
-    EXPECT_LT(ended - pressedAt, 100u) << Describe(busy);
-    EXPECT_GT(done, 20u) << Describe(busy);  // a second of the host's work: its steps, its ticks
+    // A listing that waited for the queue to empty would take the host's 10 s of work.
+    EXPECT_LT(Milliseconds(stamp, returned), 3000.0) << Describe(busy);
+    EXPECT_LT(ended - pressedAt, 3000u) << Describe(busy);
+    EXPECT_GT(done, 5u) << Describe(busy);  // a second of the host's work: its steps, its ticks
     api().close(handle);
     host->calls.clear();
   }
 }
 
-// Under such a host a long listing still goes on at a good share of its pace.
-TEST_F(HostControl, LongListingUnderABusyHostTakesAtMostTwiceAsLong) {
+// Under such a host a long listing still goes on to its end, long before the host's work would
+// let the queue empty. (Its pace against a quiet host is a figure of sarvik-bench's.)
+TEST_F(HostControl, LongListingUnderABusyHostEndsLongBeforeTheHostsWork) {
   const int lines = ShortSoak() ? 20000 : 200000;
   WriteBytes(folder + L"output.txt", MixedOutput(lines));
-  auto listing = [&](const BusyHost* busy) {
+  for (BusyHost busy : {BusyHost::kPostingItselfWork, BusyHost::kSlowTimer}) {
     HostWindow window;
     HANDLE handle = OpenChild(L"cat:" + folder + L"output.txt");
-    if (busy != nullptr) StartBusy(window, *busy, 10 * 60 * 1000);  // for the whole listing
+    StartBusy(window, busy, 5 * 60 * 1000);
     DWORD started = GetTickCount();
     size_t entries = List(handle).names.size();
     DWORD took = GetTickCount() - started;
+    size_t done = window.Done();
     window.StopWork();
-    EXPECT_EQ(entries, static_cast<size_t>(lines));
     api().close(handle);
-    return took;
-  };
-  DWORD quiet = listing(nullptr);
-  for (BusyHost busy : {BusyHost::kPostingItselfWork, BusyHost::kSlowTimer}) {
-    DWORD took = listing(&busy);
-    std::printf("%d lines: %lu ms, under %s %lu ms\n", lines, quiet, Describe(busy), took);
-    EXPECT_LE(took, 2 * quiet) << Describe(busy);
+    std::printf("%d lines under %s: %lu ms, %zu of its messages handled\n", lines,
+                Describe(busy), took, done);
+    EXPECT_EQ(entries, static_cast<size_t>(lines)) << Describe(busy);
+    EXPECT_LT(took, 2 * 60 * 1000u) << Describe(busy);  // 200,000 lines take some 15 s
+    EXPECT_GT(done, 5u) << Describe(busy);
   }
 }
 

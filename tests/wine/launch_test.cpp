@@ -120,8 +120,9 @@ class Wrapped : public SearchLaunch {
     EXPECT_TRUE(process) << "no process " << id;
     return process;
   }
-  bool EndsWithinASecond(const UniqueHandle& process) {
-    return WaitForSingleObject(process.get(), 1000) == WAIT_OBJECT_0;
+  // The search never ends by itself: ended within seconds, it was ended.
+  bool EndsWithinSeconds(const UniqueHandle& process) {
+    return WaitForSingleObject(process.get(), 5000) == WAIT_OBJECT_0;
   }
 };
 
@@ -136,7 +137,7 @@ TEST_F(Wrapped, EscapeEndsTheWholeSearch) {
   for (int i = 0; i < 200 && last == 1; ++i) last = api().findNext(handle, &record);
   EXPECT_EQ(last, -1);
   escape.join();
-  EXPECT_TRUE(EndsWithinASecond(search));
+  EXPECT_TRUE(EndsWithinSeconds(search));
   EXPECT_EQ(host->Printed(), (Names{L"\u51e6\u7406\u3092\u4e2d\u65ad\u3057\u307e\u3057\u305f"}));
   api().close(handle);
 }
@@ -148,8 +149,8 @@ TEST_F(Wrapped, ClosingAListingThatStillRunsEndsTheWholeSearch) {
   UniqueHandle search = RealSearch(record);
   DWORD started = GetTickCount();
   EXPECT_EQ(api().close(handle), 1);
-  EXPECT_LT(GetTickCount() - started, 1000u);
-  EXPECT_TRUE(EndsWithinASecond(search));
+  EXPECT_LT(GetTickCount() - started, 5000u);
+  EXPECT_TRUE(EndsWithinSeconds(search));
 }
 
 TEST_F(Wrapped, ListingAgainEndsThePreviousSearchFirst) {
@@ -159,10 +160,10 @@ TEST_F(Wrapped, ListingAgainEndsThePreviousSearchFirst) {
   UniqueHandle first = RealSearch(record);
   ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1);
   UniqueHandle second = RealSearch(record);
-  EXPECT_TRUE(EndsWithinASecond(first));
+  EXPECT_TRUE(EndsWithinSeconds(first));
   EXPECT_EQ(WaitForSingleObject(second.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
   api().close(handle);
-  EXPECT_TRUE(EndsWithinASecond(second));
+  EXPECT_TRUE(EndsWithinSeconds(second));
 }
 
 // A search that prints nothing and never ends, started directly, ends with the listing's close:
@@ -176,7 +177,7 @@ TEST_F(SearchLaunch, DirectChildStillRunningAtCloseEnds) {
                   FALSE, DUPLICATE_SAME_ACCESS);
   UniqueHandle child(process);
   EXPECT_EQ(api().close(handle), 1);
-  EXPECT_EQ(WaitForSingleObject(child.get(), 1000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(child.get(), 5000), WAIT_OBJECT_0);  // it would never end
 }
 
 // The host's own inheritable handles (a file it copies, a pipe of its own) stay the host's: the

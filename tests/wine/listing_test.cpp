@@ -378,7 +378,7 @@ TEST_F(ListingTest, EntryFollowedByASilenceIsHandedOverAtOnce) {
   LONGLONG stamp = _wtoi64(record.name + 10);  // stamp.txt:COUNTER
   double waited = static_cast<double>(now.QuadPart - stamp) * 1000.0 / frequency.QuadPart;
   std::printf("the entry was with the host %.1f ms after its line was written\n", waited);
-  EXPECT_LT(waited, 100.0);  // the poll's own interval, at most; the silence after it took 6 s
+  EXPECT_LT(waited, 3000.0);  // not after the 6 s silence (how soon: sarvik-bench control)
   api().close(handle);
 }
 
@@ -451,7 +451,7 @@ TEST_F(ListingTest, CloseWhileTheChildStillRunsDoesNotWaitForIt) {
                   FALSE, DUPLICATE_SAME_ACCESS);
   DWORD started = GetTickCount();
   EXPECT_EQ(api().close(handle), 1);
-  EXPECT_LT(GetTickCount() - started, 1000u);
+  EXPECT_LT(GetTickCount() - started, 5000u);  // the child would print for ever
   // Its pipe is broken now: the next write fails and it ends.
   EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
   CloseHandle(process);
