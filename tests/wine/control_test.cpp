@@ -48,17 +48,19 @@ TEST_F(HostControl, SearchKeepingThePipeFullIsPumpedAndStoppedByEscape) {
   });
   SetTimer(window.window, 1, 10, nullptr);
   DWORD started = GetTickCount();
-  Listed listed = List(handle);
+  size_t entries = 0;  // counted, not kept: all of them would not fit a 32-bit process
+  FindRecord record;
+  int last = api().findFirst(handle, nullptr, &record);
+  for (; last == 1; last = api().findNext(handle, &record)) ++entries;
   DWORD ended = GetTickCount();
   KillTimer(window.window, 1);
   press.join();
   std::printf(
       "%zu entries in %lu ms, %zu ticks, longest without one %lu ms, stopped %lu ms after "
       "the press\n",
-      listed.names.size(), ended - started, window.ticks.size(), window.LongestGap(ended),
-      ended - pressedAt);
-  EXPECT_EQ(listed.last, -1);
-  EXPECT_LT(listed.names.size(), 4000000u);
+      entries, ended - started, window.ticks.size(), window.LongestGap(ended), ended - pressedAt);
+  EXPECT_EQ(last, -1);
+  EXPECT_LT(entries, 4000000u);
   EXPECT_LT(ended - pressedAt, 5000u);  // its 4,000,000 lines take a minute
   EXPECT_LT(window.LongestGap(ended), 1500u);  // a listing that never pumped: 3 s without a tick
   EXPECT_EQ(host->Printed(), (Names{kInterrupted}));
