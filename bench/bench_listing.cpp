@@ -490,12 +490,8 @@ int Control(int runs) {
       double pressedAt = 0;
       std::thread press([&] {
         Sleep(300 + 37 * i % 200);
-        INPUT keys[2] = {};
-        keys[0].type = keys[1].type = INPUT_KEYBOARD;
-        keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
         pressedAt = Seconds();
-        SendInput(2, keys, sizeof(INPUT));
+        PressEscape();
       });
       GetAsyncKeyState(VK_ESCAPE);  // an earlier press is no part of this run
       FindRecord record;

@@ -242,6 +242,14 @@ HWND MakeMessageWindow(const wchar_t* className, WNDPROC procedure) {
                          windowClass.hInstance, nullptr);
 }
 
+void PressEscape() {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+}
+
 size_t PrivateBytes() {
   size_t total = 0;
   MEMORY_BASIC_INFORMATION region;

@@ -88,6 +88,8 @@ std::wstring ProgramDirectory();
 // A message-only window of the calling thread, as a host has: its messages are dispatched only
 // while someone pumps that thread's queue. Null when it cannot be made.
 HWND MakeMessageWindow(const wchar_t* className, WNDPROC procedure);
+// Presses and releases Escape, as a user would, whichever window has the focus.
+void PressEscape();
 // Committed private memory, by walking the address space (Wine's process counters stay 0).
 size_t PrivateBytes();
 // Reads a value of the version resource's "041104b0" string block.

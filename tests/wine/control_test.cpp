@@ -39,12 +39,8 @@ TEST_F(HostControl, SearchKeepingThePipeFullIsPumpedAndStoppedByEscape) {
   std::atomic<DWORD> pressedAt{0};
   std::thread press([&] {
     Sleep(3000);
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     pressedAt = GetTickCount();
-    SendInput(2, keys, sizeof(INPUT));
+    PressEscape();
   });
   SetTimer(window.window, 1, 10, nullptr);
   DWORD started = GetTickCount();
@@ -219,7 +215,7 @@ TEST_F(HostControl, HostThatNeverEmptiesItsQueueHoldsNoListing) {
     std::thread press([&] {
       Sleep(1000);
       pressedAt = GetTickCount();
-      PressEscapeAfter(0).join();
+      PressEscape();
     });
     LONGLONG called = Counter();
     FindRecord record;

@@ -94,11 +94,7 @@ Usage MeasureUsage() {
 std::thread PressEscapeAfter(DWORD milliseconds) {
   return std::thread([milliseconds] {
     Sleep(milliseconds);
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
+    PressEscape();
   });
 }
 
