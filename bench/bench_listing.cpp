@@ -458,10 +458,11 @@ int Hosts(int lines, int pairs) {
   for (const Kind& kind : kinds)
     std::printf("%-40s %7.3f s  %.2f of never sleeping\n", kind.name, Median(kind.seconds),
                 ratio(kind.seconds, never));
-  std::printf("quiet / timer host %.2f, quiet / posting host %.2f; rounded: quiet / timer host "
-              "%.2f\n",
-              ratio(kinds[0].seconds, kinds[1].seconds), ratio(kinds[0].seconds, kinds[2].seconds),
-              ratio(kinds[3].seconds, kinds[4].seconds));
+  std::printf(
+      "quiet / timer host %.2f, quiet / posting host %.2f; rounded: quiet / timer host "
+      "%.2f\n",
+      ratio(kinds[0].seconds, kinds[1].seconds), ratio(kinds[0].seconds, kinds[2].seconds),
+      ratio(kinds[3].seconds, kinds[4].seconds));
   Cleanup(w);
   return failed == 0 ? 0 : 1;
 }
@@ -510,10 +511,12 @@ int Control(int runs) {
       window.StopWork();
       host.api().close(handle);
     }
-    std::printf("%-36s entry after its line %6.1f ms, Escape to the end %6.1f ms (medians of %zu)\n",
-                busy == nullptr ? "quiet host:" : busy == &timer ? "a 10 ms timer, 15 ms handler:"
-                                                                 : "a host posting itself work:",
-                Median(entry), Median(escape), entry.size());
+    std::printf(
+        "%-36s entry after its line %6.1f ms, Escape to the end %6.1f ms (medians of %zu)\n",
+        busy == nullptr  ? "quiet host:"
+        : busy == &timer ? "a 10 ms timer, 15 ms handler:"
+                         : "a host posting itself work:",
+        Median(entry), Median(escape), entry.size());
   }
   Cleanup(w);
   return 0;

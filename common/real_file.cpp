@@ -86,8 +86,8 @@ bool SameShare(const Share& a, const Share& b) {
 // ("\\?\UNC\server\share\...", "\\.\UNC\server\share\..."). False when it stands on none.
 bool BaseShare(const wchar_t* base, Share& share) {
   size_t length = wcslen(base);
-  if (length > 8 && (wcsncmp(base, L"\\\\?\\UNC\\", 8) == 0 ||
-                     wcsncmp(base, L"\\\\.\\UNC\\", 8) == 0)) {
+  if (length > 8 &&
+      (wcsncmp(base, L"\\\\?\\UNC\\", 8) == 0 || wcsncmp(base, L"\\\\.\\UNC\\", 8) == 0)) {
     share = ShareAt(base + 8, length - 8);
     return true;
   }

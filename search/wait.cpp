@@ -55,21 +55,18 @@ Waited WaitForOutput(SearchContext& c, const ReaderPlatform& p) {
   while (c.outputRead != nullptr) {
     bool silent = w.unread == 0 && p.peek(p.user, c.outputRead, &w.unread) && w.unread == 0;
     uint32_t now = p.now(p.user);
-    bool watchDue = now - w.lastWatch >= kWatchInterval;
-    if (!silent) {
-      // A pipe kept full never runs dry: the host is served by the clock then.
-      Waited watched = watchDue ? Watch(c, kPumpShare, p) : Waited::kOutput;
-      if (watched != Waited::kOutput) return watched;
-      break;
-    }
-    if (w.silentPolls == 0) {
+    if (silent && w.silentPolls == 0) {
       w.silentSince = now;
       w.silentPolls = 1;
     }
-    if (now - w.silentSince < kSpinWindow) {
-      Waited watched = watchDue ? Watch(c, kPumpShare, p) : Waited::kOutput;
+    // Output, or a pipe empty for a moment only: the host is served by the clock (a pipe kept
+    // full never runs dry), and the pipe looked at again at once.
+    if (!silent || now - w.silentSince < kSpinWindow) {
+      Waited watched =
+          now - w.lastWatch >= kWatchInterval ? Watch(c, kPumpShare, p) : Waited::kOutput;
       if (watched != Waited::kOutput) return watched;
-      p.sleep(p.user, 0);  // a yield
+      if (!silent) break;
+      p.sleep(p.user, 0);  // a yield, to the search if it waits for a processor
       continue;
     }
     // While the search is silent the host's messages may take the time the wait would sleep.

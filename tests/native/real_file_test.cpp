@@ -120,7 +120,9 @@ TEST(RealFile, DeviceAndLongFormNamesAreRefusedWhateverTheDirectory) {
   for (const wchar_t* base : {L"C:\\w", L"\\\\.\\C:\\w", L"\\\\?\\C:\\w"}) {
     for (const wchar_t* name :
          {L"\\\\.\\C:\\w\\a.c", L"\\\\?\\C:\\w\\a.c", L"\\??\\C:\\a.c", L"//./pipe/x", L"\\\\?",
-          L"/?" L"?/C:/a.c", L"\\\\.\\UNC\\srv\\share\\a.c"}) {
+          L"/?"
+          L"?/C:/a.c",
+          L"\\\\.\\UNC\\srv\\share\\a.c"}) {
       Disk disk;
       disk.files[L"C:\\w\\a.c"] = File(1);
       ExpectRefused(disk.Find(name, base), Refusal::kDevice, name);
@@ -160,7 +162,8 @@ TEST(RealFile, YenSignsReadBackFindTheFileInsideTheDirectory) {
     const wchar_t* real;
   } rows[] = {
       {L"x\\..\\..\\secret.txt", L"C:\\w\\x\u00a5..\u00a5..\u00a5secret.txt"},
-      {L"\\\\attacker-host\\share\\x.txt", L"C:\\w\\\u00a5\u00a5attacker-host\u00a5share\u00a5x.txt"},
+      {L"\\\\attacker-host\\share\\x.txt",
+       L"C:\\w\\\u00a5\u00a5attacker-host\u00a5share\u00a5x.txt"},
       {L"\\Windows\\win.ini", L"C:\\w\\\u00a5Windows\u00a5win.ini"},
       {L"\u4fa1\u683c\\100.txt", L"C:\\w\\\u4fa1\u683c\u00a5100.txt"},
       {L"sub\\\u898b\u7a4d\\2.txt", L"C:\\w\\sub\\\u898b\u7a4d\u00a52.txt"},

@@ -57,7 +57,7 @@ TEST_F(HostControl, SearchKeepingThePipeFullIsPumpedAndStoppedByEscape) {
       entries, ended - started, window.ticks.size(), window.LongestGap(ended), ended - pressedAt);
   EXPECT_EQ(last, -1);
   EXPECT_LT(entries, 4000000u);
-  EXPECT_LT(ended - pressedAt, 5000u);  // its 4,000,000 lines take a minute
+  EXPECT_LT(ended - pressedAt, 5000u);         // its 4,000,000 lines take a minute
   EXPECT_LT(window.LongestGap(ended), 1500u);  // a listing that never pumped: 3 s without a tick
   EXPECT_EQ(host->Printed(), (Names{kInterrupted}));
   EXPECT_EQ(WaitForSingleObject(Context(handle).process, 5000), WAIT_OBJECT_0);
@@ -258,8 +258,8 @@ TEST_F(HostControl, LongListingUnderABusyHostEndsLongBeforeTheHostsWork) {
     size_t done = window.Done();
     window.StopWork();
     api().close(handle);
-    std::printf("%d lines under %s: %lu ms, %zu of its messages handled\n", lines,
-                Describe(busy), took, done);
+    std::printf("%d lines under %s: %lu ms, %zu of its messages handled\n", lines, Describe(busy),
+                took, done);
     EXPECT_EQ(entries, static_cast<size_t>(lines)) << Describe(busy);
     EXPECT_LT(took, 2 * 60 * 1000u) << Describe(busy);  // 200,000 lines take some 15 s
     EXPECT_GT(done, 5u) << Describe(busy);

@@ -257,10 +257,11 @@ TEST_F(RealFile, NamesWithYenSignsShowTheirOwnFilesNeverAnOutsideOneNorAServer) 
   } cases[] = {
       {L"x\u00a5..\u00a5..\u00a5secret.txt", L"x\\..\\..\\secret.txt", 11},
       {L"\u00a5\u00a5attacker-host\u00a5share\u00a5x.txt", L"\\\\attacker-host\\share\\x.txt", 12},
-      {L"\u4fa1\u683c\u00a5100.txt", L"\u4fa1\u683c\\100.txt", 13},             // 価格¥100.txt
+      {L"\u4fa1\u683c\u00a5100.txt", L"\u4fa1\u683c\\100.txt", 13},        // 価格¥100.txt
       {L"sub\\\u898b\u7a4d\u00a52.txt", L"sub\\\u898b\u7a4d\\2.txt", 14},  // sub\見積¥2.txt
   };
-  for (const Case& c : cases) WriteBytes(base + L"\\" + c.file, std::string(c.size - 6, 'x') + "\r\nword");
+  for (const Case& c : cases)
+    WriteBytes(base + L"\\" + c.file, std::string(c.size - 6, 'x') + "\r\nword");
   Load({{L"GrepCommand", SgrepCommand()}, {L"Command", L"&EDIT %s %d"}});
   RecordLookUps();
   HANDLE handle = Open(L"\"" + base + L"\" /S word *.txt");
@@ -382,9 +383,8 @@ TEST_F(RealFile, DeviceFormAndDrivelessDirectoriesShowTheirFiles) {
   EXPECT_EQ(listed.names, (Names{fromRoot + L":4"}));
   EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{3}));
   wchar_t copied[kPathCapacity] = {};
-  EXPECT_EQ(api().intCopyTo(handle, listed.names[0].c_str(), nullptr, copied, kPathCapacity,
-                            nullptr),
-            1);
+  EXPECT_EQ(
+      api().intCopyTo(handle, listed.names[0].c_str(), nullptr, copied, kPathCapacity, nullptr), 1);
   EXPECT_EQ(std::wstring(copied), fromRoot);
   api().close(handle);
   SetCurrentDirectoryW(current);
