@@ -261,7 +261,7 @@ TEST_F(HostControl, LongListingUnderABusyHostEndsLongBeforeTheHostsWork) {
     std::printf("%d lines under %s: %lu ms, %zu of its messages handled\n", lines, Describe(busy),
                 took, done);
     EXPECT_EQ(entries, static_cast<size_t>(lines)) << Describe(busy);
-    EXPECT_LT(took, 2 * 60 * 1000u) << Describe(busy);  // 200,000 lines take some 15 s
+    EXPECT_LT(took, 2 * 60 * 1000u) << Describe(busy);  // held, it would take the work's 5 min
     EXPECT_GT(done, 5u) << Describe(busy);
   }
 }
