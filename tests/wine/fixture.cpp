@@ -1,5 +1,6 @@
 #include "tests/wine/fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -144,6 +145,10 @@ Listed PluginTest::List(HANDLE handle) {
     listed.names.push_back(record.name);
     memset(&record, 0xcc, sizeof(record));
   }
+  // A search that did not start says why in the message area: shown, should a test not expect it.
+  if (listed.last == 0)
+    for (const std::wstring& text : host->Printed())
+      std::printf("ApiFindFirst returned 0; the host was told: %s\n", ToUtf8(text).c_str());
   return listed;
 }
 
