@@ -3,6 +3,12 @@
 
 #include <cstddef>
 
+// Either separator: the system reads "\" and "/" alike.
+template <class Char>
+bool IsSeparator(Char c) {
+  return c == '\\' || c == '/';
+}
+
 template <class Char>
 bool IsDriveLetter(Char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -14,7 +20,7 @@ bool IsDriveLetter(Char c) {
 template <class Char>
 size_t DriveColonEnd(const Char* text) {
   // The colon first: it is what most names do not have there.
-  if (text[0] == 0 || text[1] != ':' || (text[2] != '\\' && text[2] != '/')) return 0;
+  if (text[0] == 0 || text[1] != ':' || !IsSeparator(text[2])) return 0;
   return IsDriveLetter(text[0]) ? 2 : 0;
 }
 
@@ -22,6 +28,5 @@ size_t DriveColonEnd(const Char* text) {
 // UNC name (two separators, as the system reads "\\server" and "//server" alike).
 template <class Char>
 bool IsAbsolutePath(const Char* text) {
-  return DriveColonEnd(text) != 0 ||
-         ((text[0] == '\\' || text[0] == '/') && (text[1] == '\\' || text[1] == '/'));
+  return DriveColonEnd(text) != 0 || (IsSeparator(text[0]) && IsSeparator(text[1]));
 }

@@ -13,10 +13,6 @@ namespace {
 constexpr uint32_t kDirectoryAttribute = 0x10;  // FILE_ATTRIBUTE_DIRECTORY
 constexpr wchar_t kYen = 0x00A5;
 
-bool IsSeparator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
-
 bool IsDots(const wchar_t* part, size_t length, size_t dots) {
   if (length != dots) return false;
   for (size_t i = 0; i < length; ++i)

@@ -11,10 +11,6 @@ namespace {
 constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
 constexpr size_t kLongPrefixLength = 4;
 
-bool IsSeparator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
-
 bool IsLongForm(const wchar_t* path) {
   return wcsncmp(path, kLongPrefix, kLongPrefixLength) == 0;
 }
