@@ -184,11 +184,24 @@ TEST_F(HostControl, ListingCallsFromAMessageTheWaitDispatchedAreRefused) {
   WriteConfig({{L"GrepCommand", ChildCommand()}});
   const int warmUp = ShortSoak() ? 5 : 20, cycles = ShortSoak() ? 20 : 200;
   Usage before = MeasureUsage();
+  int refusals = 0;
   for (int i = 0; i < warmUp + cycles; ++i) {
     if (i == warmUp) before = MeasureUsage();
     handle = Open(L"\"" + folder + L"\" sleep:50 out:a.txt:1:x\\r\\n sleep:50 out:b.txt:2:y\\r\\n");
     PostMessageW(window.window, WM_APP, 0, 0);
     Listed listed = List(handle);
+    if (listed.last == 0) {
+      // Wine refused the child's start now and then (error 1359): not the plugin's doing. The
+      // cycle is closed, its message taken back, and run again.
+      ASSERT_LT(++refusals, 3) << "the child's start was refused again and again";
+      api().close(handle);
+      MSG message;
+      while (PeekMessageW(&message, window.window, WM_APP, WM_APP, PM_REMOVE)) {
+      }
+      host->calls.clear();
+      --i;
+      continue;
+    }
     std::wstring printed;
     for (const std::wstring& text : host->Printed()) printed += text + L" | ";
     ASSERT_EQ(listed.names, (Names{L"a.txt:1", L"b.txt:2"}))
