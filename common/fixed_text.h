@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 
 // Copies at most capacity - 1 characters of src and always terminates. Returns the count copied.
 inline size_t CopyText(wchar_t* dst, size_t capacity, const wchar_t* src) {
@@ -62,7 +64,25 @@ inline void PutChar(FieldWriter& w, wchar_t c) {
 
 // Puts at most `count` characters of s, stopping at its terminator.
 inline void PutText(FieldWriter& w, const wchar_t* s, size_t count = SIZE_MAX) {
-  for (size_t i = 0; i < count && s[i] != 0 && !w.overflow; ++i) PutChar(w, s[i]);
+  if (w.overflow) return;
+  size_t n = count == SIZE_MAX ? wcslen(s) : wcsnlen(s, count);
+  size_t room = w.capacity - 1 - w.length;
+  if (n > room) {
+    n = room;
+    w.overflow = true;
+  }
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC does not see that n stops at s's terminator, and takes a short literal for a short read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
+  memcpy(w.field + w.length, s, n * sizeof(wchar_t));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+  w.length += n;
+  w.field[w.length] = 0;
 }
 
 inline void PutDecimal(FieldWriter& w, int32_t value) {
