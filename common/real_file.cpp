@@ -145,12 +145,9 @@ bool IsFolder(const NameScope& scope, const wchar_t* file, size_t end, const Fil
 // nothing to take back climbs above the directory.
 Refusal RefusalOfClimbs(const NameScope& scope, const wchar_t* file, size_t length, size_t start,
                         const FileSystem& files, bool& leaves) {
-  const wchar_t* dot = file + start;
-  const wchar_t* end = file + length;
-  while ((dot = wmemchr(dot, L'.', static_cast<size_t>(end - dot))) != nullptr && dot + 1 < end &&
-         dot[1] != L'.')
-    ++dot;
-  if (dot == nullptr || dot + 1 >= end) return Refusal::kNone;  // no "..": nothing climbs
+  size_t dots = start;
+  while (dots + 1 < length && !(file[dots] == L'.' && file[dots + 1] == L'.')) ++dots;
+  if (dots + 1 >= length) return Refusal::kNone;  // no "..": nothing climbs
   size_t ends[kPathCapacity];  // where each part not yet taken back ends
   size_t depth = 0;
   for (size_t at = start; at < length; ++at) {
