@@ -72,9 +72,16 @@ TEST(ReaderWait, BurstsWithShortGapsAreNotSleptThrough) {
   output.gapMilliseconds = 6;  // a gap after every burst
   Listing l = List(output);
   EXPECT_EQ(l.entries.size(), 600u);
-  for (uint32_t wait : output.waits) EXPECT_LE(wait, 4u);
-  // The listing takes the gaps' time and little more; a fixed 100 ms poll would take 2,900 ms.
-  EXPECT_LE(output.clock, 29u * 6 * 3 / 2);
+  const uint32_t gaps = 29 * 6;
+  uint32_t asleep = 0;
+  for (uint32_t wait : output.waits) {
+    EXPECT_LE(wait, 4u);
+    asleep += wait;
+  }
+  // The listing sleeps and takes the gaps' time and little more; a fixed 100 ms poll would take
+  // 2,900 ms.
+  EXPECT_LE(asleep, gaps * 3 / 2);
+  EXPECT_LE(output.clock, gaps * 3 / 2);
 }
 
 TEST(ReaderWait, EscapeWhileSilentAbortsAndTerminatesTheChild) {
@@ -113,12 +120,12 @@ TEST(ReaderWait, EntryIsHandedOverWithoutWaitingForMoreOutput) {
   context->outputRead = &output;
   ReaderPlatform platform = FakePlatform(output);
   FindRecord record;
-  ASSERT_EQ(FillOutputBuffer(*context, platform), Waited::kOutput);
-  ASSERT_EQ(TakeNextLine(*context, &record, platform), Taken::kEntry);
+  ASSERT_EQ(ReadFirstOutput(context->reader, SearchOf(*context), platform), Waited::kOutput);
+  ASSERT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kEntry);
   EXPECT_EQ(Narrow(record.name), "a:1");
   EXPECT_EQ(output.clock, 0u);
   EXPECT_EQ(output.sleeps, 0);
-  ASSERT_EQ(TakeNextLine(*context, &record, platform), Taken::kEntry);
+  ASSERT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kEntry);
   EXPECT_EQ(Narrow(record.name), "b:2");
   EXPECT_GE(output.clock, 6000u);
 }
@@ -181,8 +188,8 @@ TEST(ReaderWatch, OnlyAPressDuringTheListingStopsIt) {
   auto context = std::make_unique<SearchContext>();
   context->outputRead = &before;
   ReaderPlatform platform = FakePlatform(before);
-  StartListing(*context, platform);
-  EXPECT_EQ(FillOutputBuffer(*context, platform), Waited::kOutput);
+  StartListing(context->reader, SearchOf(*context), platform);
+  EXPECT_EQ(ReadFirstOutput(context->reader, SearchOf(*context), platform), Waited::kOutput);
   FakeOutput held;  // held down from before: it counts once released and pressed again
   held.chunks = {"a:1:x\n"};
   held.hangAtEnd = true;
@@ -190,11 +197,11 @@ TEST(ReaderWatch, OnlyAPressDuringTheListingStopsIt) {
   context = std::make_unique<SearchContext>();
   context->outputRead = &held;
   platform = FakePlatform(held);
-  StartListing(*context, platform);
-  ASSERT_EQ(FillOutputBuffer(*context, platform), Waited::kOutput);
+  StartListing(context->reader, SearchOf(*context), platform);
+  ASSERT_EQ(ReadFirstOutput(context->reader, SearchOf(*context), platform), Waited::kOutput);
   FindRecord record;
-  EXPECT_EQ(TakeNextLine(*context, &record, platform), Taken::kEntry);   // a:1, handed over
-  EXPECT_EQ(TakeNextLine(*context, &record, platform), Taken::kEscape);  // in the wait after it
+  EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kEntry);   // a:1, handed over
+  EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kEscape);  // in the wait after it
   EXPECT_EQ(held.polls, 5);  // the start's query, two while still held, one released, the press
 }
 
@@ -209,14 +216,14 @@ TEST(ReaderWatch, ListingClosedFromADispatchedMessageStopsAtOnce) {
     context->outputRead = &output;
     context->messageOutput = 1;
     ReaderPlatform platform = FakePlatform(output);
-    ASSERT_EQ(FillOutputBuffer(*context, platform), Waited::kOutput);
+    ASSERT_EQ(ReadFirstOutput(context->reader, SearchOf(*context), platform), Waited::kOutput);
     FindRecord record;
     Taken taken = Taken::kEntry;
     int entries = 0;
-    while ((taken = TakeNextLine(*context, &record, platform)) == Taken::kEntry) ++entries;
+    while ((taken = TakeNextLine(context->reader, SearchOf(*context), &record, platform)) == Taken::kEntry) ++entries;
     EXPECT_EQ(taken, Taken::kClosed) << duringPrint;
     int reads = output.reads;
-    EXPECT_EQ(TakeNextLine(*context, &record, platform), Taken::kClosed) << duringPrint;
+    EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kClosed) << duringPrint;
     EXPECT_LE(output.reads, reads + 1) << duringPrint;
     EXPECT_FALSE(output.terminated);  // ApiClose ends the child
     if (duringPrint) {
