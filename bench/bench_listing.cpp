@@ -33,7 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "search/platform_win32.h"
+#include "plugin/context_win32.h"
+#include "search/reader_win32.h"
 #include "search/reader.h"
 #include "testkit/busy_host.h"
 #include "testkit/mixed_output.h"
@@ -233,15 +234,18 @@ long CountedListing(const Workspace& w, const std::wstring& script, Sleeps* slee
   context->encoding = Cp932Encoding();
   std::wstring command = w.childCommand + L"  " + script;
   wcsncpy(context->commandLine, command.c_str(), kCommandLineLength);
-  if (!StartSearchProcess(context->commandLine, *context, Win32Launch())) return -1;
+  StartedSearch started = {};
+  if (!StartSearchProcess(context->commandLine, started, Win32Launch())) return -1;
+  TakeStarted(*context, started);
   sleeps->context = context.get();
   ReaderPlatform reader = Win32Reader();
   reader.user = sleeps;
   reader.sleep = CountedSleep;
   FindRecord record;
   long entries = 0;
-  if (FillOutputBuffer(*context, reader) == Waited::kOutput)
-    while (TakeNextLine(*context, &record, reader) == Taken::kEntry) ++entries;
+  Search search = SearchOf(*context);
+  if (ReadFirstOutput(context->reader, search, reader) == Waited::kOutput)
+    while (TakeNextLine(context->reader, search, &record, reader) == Taken::kEntry) ++entries;
   CloseSearchHandles(*context);
   return entries;
 }
@@ -404,11 +408,14 @@ double HostedListing(const Workspace& w, const std::wstring& script, const BusyH
   if (neverSleep) reader.sleep = NoSleep;
   double began = Seconds();
   *entries = 0;
-  if (!StartSearchProcess(context->commandLine, *context, Win32Launch())) return 0;
-  StartListing(*context, reader);
+  StartedSearch started = {};
+  if (!StartSearchProcess(context->commandLine, started, Win32Launch())) return 0;
+  TakeStarted(*context, started);
+  Search search = SearchOf(*context);
+  StartListing(context->reader, search, reader);
   FindRecord record;
-  if (FillOutputBuffer(*context, reader) == Waited::kOutput)
-    while (TakeNextLine(*context, &record, reader) == Taken::kEntry) ++*entries;
+  if (ReadFirstOutput(context->reader, search, reader) == Waited::kOutput)
+    while (TakeNextLine(context->reader, search, &record, reader) == Taken::kEntry) ++*entries;
   double seconds = Seconds() - began;
   window.StopWork();
   CloseSearchHandles(*context);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "search/reader.h"
+#include "plugin/context.h"
 #include "testkit/mixed_output.h"
 #include "testkit/recode.h"
 
@@ -44,12 +44,14 @@ uint32_t Never(void*) {
 void NoSleep(void*, uint32_t) {}
 void NoPump(void*, uint32_t) {}
 void NoTerminate(void*, void*, void*) {}
-void NoPrint(void*, uint32_t, const char*) {}
-Decoded Widen(void*, uint32_t, wchar_t* out, size_t capacity, const char* text) {
+void NoPrint(void*, uint32_t, const char*, size_t) {}
+Decoded Widen(void*, uint32_t, const char* text, size_t length, wchar_t* out, size_t capacity,
+              size_t* wideLength) {
   size_t n = 0;
-  for (; text[n] != 0 && n + 1 < capacity; ++n) out[n] = static_cast<unsigned char>(text[n]);
+  for (; n < length && n + 1 < capacity; ++n) out[n] = static_cast<unsigned char>(text[n]);
   out[n] = 0;
-  return text[n] == 0 ? Decoded::kValid : Decoded::kTooLong;
+  *wideLength = n;
+  return n == length ? Decoded::kValid : Decoded::kTooLong;
 }
 // Every file exists, as after a real search.
 bool Exists(void*, const wchar_t*, FileFacts* facts) {
@@ -62,8 +64,9 @@ bool Exists(void*, const wchar_t*, FileFacts* facts) {
 extern "C" __attribute__((noinline)) long ListAll(SearchContext* context, FindRecord* record,
                                                   const ReaderPlatform* platform) {
   long entries = 0;
-  if (FillOutputBuffer(*context, *platform) != Waited::kOutput) return 0;
-  while (TakeNextLine(*context, record, *platform) == Taken::kEntry) ++entries;
+  Search search = SearchOf(*context);
+  if (ReadFirstOutput(context->reader, search, *platform) != Waited::kOutput) return 0;
+  while (TakeNextLine(context->reader, search, record, *platform) == Taken::kEntry) ++entries;
   return entries;
 }
 

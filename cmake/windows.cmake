@@ -25,7 +25,8 @@ add_library(sarvik SHARED
   plugin/listing_win32.cpp
   plugin/module_win32.cpp
   plugin/open_win32.cpp
-  search/platform_win32.cpp
+  search/process_win32.cpp
+  search/reader_win32.cpp
   ${EXPORTS_DEF}
   plugin/version.rc)
 set_target_properties(sarvik PROPERTIES PREFIX "" OUTPUT_NAME sarvik)
@@ -79,7 +80,7 @@ add_executable(wine_tests tests/wine/fixture.cpp ${WINE_TEST_SOURCES})
 target_compile_options(wine_tests PRIVATE ${WARNINGS})
 # The bridge and config code are linked in directly where no export reaches them.
 target_sources(wine_tests PRIVATE host/bridge_win32.cpp config/config_win32.cpp
-  search/platform_win32.cpp)
+  search/process_win32.cpp search/reader_win32.cpp)
 target_link_libraries(wine_tests PRIVATE testhost sarvik_core GTest::gtest)
 add_dependencies(wine_tests sarvik sarvik-child sgrep)
 
@@ -126,5 +127,6 @@ add_executable(sarvik-bench bench/bench_listing.cpp)
 target_compile_options(sarvik-bench PRIVATE ${WARNINGS} -municode)
 target_link_options(sarvik-bench PRIVATE -municode)
 # The reader itself is linked in too, so its sleeps can be counted through its seam.
-target_sources(sarvik-bench PRIVATE host/bridge_win32.cpp search/platform_win32.cpp)
+target_sources(sarvik-bench PRIVATE host/bridge_win32.cpp search/process_win32.cpp
+  search/reader_win32.cpp)
 target_link_libraries(sarvik-bench PRIVATE testhost sarvik_core)

@@ -33,10 +33,6 @@ struct NameScope {
   bool yenSigns;
 };
 
-inline NameScope ScopeOf(const SearchContext& context) {
-  return {context.baseDirectory, context.commandLine, context.encoding.codePage == 932};
-}
-
 struct RealFile {
   wchar_t path[kRealPathCapacity];  // empty when refused, or when the path does not fit
   FileFacts facts;                  // kMissingFile unless found

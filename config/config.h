@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/code_page.h"
 #include "common/records.h"
 
 inline constexpr wchar_t kConfigFileName[] = L"sarvik.ini";
@@ -52,6 +53,11 @@ bool IsMessageOutputOn(const wchar_t* value);
 // The code page that a CodePage value names: one to five decimal digits and nothing else, 1 to
 // 65535, not one of the system's aliases for another code page (0 to 3, 42). 0 for anything else.
 uint32_t ParseCodePage(const wchar_t* value);
+
+// How output in the code page is read: code page 932 and UTF-8 as sarvik knows them, any other
+// by what the system tells of it. False for one that is not installed, or whose characters may
+// take more than two bytes (other than UTF-8) or depend on state. (Win32)
+bool DescribeCodePage(uint32_t codePage, OutputEncoding& encoding);
 
 // Reads one key of the Config section; values longer than capacity - 1 are cut. An empty path
 // yields the default. (Win32)

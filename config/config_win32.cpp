@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "config/config.h"
 #include "common/fixed_text.h"
+#include "config/config.h"
 
 wchar_t g_moduleDirectory[kPathCapacity];
 
@@ -26,4 +26,24 @@ void ReadKey(const wchar_t* key, const wchar_t* fallback, wchar_t* value, size_t
   }
   GetPrivateProfileStringW(kConfigSection, key, fallback, value, static_cast<DWORD>(capacity),
                            path);
+}
+
+bool DescribeCodePage(uint32_t codePage, OutputEncoding& encoding) {
+  if (codePage == kCp932) {
+    encoding = Cp932Encoding();
+    return true;
+  }
+  if (codePage == kUtf8CodePage) {
+    encoding = Utf8Encoding();
+    return true;
+  }
+  CPINFO info;
+  if (!IsValidCodePage(codePage) || !GetCPInfo(codePage, &info)) return false;
+  encoding = {codePage, ByteStructure::kSingleByte, {}};
+  if (info.MaxCharSize == 1) return true;
+  if (info.MaxCharSize != 2) return false;  // a character of more bytes, or a stateful encoding
+  encoding.structure = ByteStructure::kDoubleByte;
+  for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
+    AddLeadBytes(encoding, info.LeadByte[i], info.LeadByte[i + 1]);
+  return true;
 }

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "common/records.h"
+#include "plugin/context.h"
 
 extern "C" {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/real_file.h"
-#include "common/records.h"
+#include "plugin/context.h"
 
 // The host's room for a command: the template's own text and a quoted real path.
 constexpr size_t kEntryCommandCapacity = 520;

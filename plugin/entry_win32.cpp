@@ -6,7 +6,7 @@
 #include "host/texts.h"
 #include "plugin/api.h"
 #include "plugin/entry.h"
-#include "search/platform_win32.h"
+#include "search/reader_win32.h"
 
 namespace {
 

@@ -6,14 +6,38 @@
 #include "host/texts.h"
 #include "plugin/api.h"
 #include "plugin/context_win32.h"
-#include "search/platform_win32.h"
+#include "search/process_win32.h"
 #include "search/reader.h"
+#include "search/reader_win32.h"
 
 namespace {
 
 // Listing calls under way on the host's thread: one on each context at most, but the host may list
 // another context from a message that a wait dispatched.
 int g_listingCalls = 0;
+
+// A quit request that a wait took from the host's queue, posted again when the outermost listing
+// call returns, so the host sees its quit as it would have without sarvik.
+HeldQuit g_quit = {false, 0};
+
+void PostHeldQuit() {
+  if (!g_quit.held) return;
+  g_quit.held = false;
+  PostQuitMessage(g_quit.code);
+}
+
+void PumpHoldingQuit(void*, uint32_t milliseconds) {
+  PumpMessages(milliseconds, &g_quit);
+}
+
+const ReaderPlatform& Reader() {
+  static const ReaderPlatform reader = [] {
+    ReaderPlatform r = Win32Reader();
+    r.pumpMessages = PumpHoldingQuit;
+    return r;
+  }();
+  return reader;
+}
 
 // One listing call at a time on a context. A close that comes meanwhile, from a message that the
 // wait dispatched, is carried out when the call is done with the context; a quit request that a
@@ -39,7 +63,7 @@ class ListingCall {
 // The host's answer for the next entry: 1 an entry, -1 no more. The end and Escape are
 // acknowledged with MesOk when message output is on; a listing the host closed is not.
 int NextEntry(SearchContext& context, FindRecord* record) {
-  switch (TakeNextLine(context, record, Win32Reader())) {
+  switch (TakeNextLine(context.reader, SearchOf(context), record, Reader())) {
     case Taken::kEntry:
       return 1;
     case Taken::kEnd:
@@ -77,9 +101,11 @@ extern "C" int WINAPI ApiFindFirst(HANDLE handle, void*, FindRecord* record) {
   // A new run replaces the previous one: its handles are closed (a child still running ends
   // when its pipe breaks) and its unread output is dropped.
   CloseSearchHandles(*context);
-  StartListing(*context, Win32Reader());
-  if (!StartSearchProcess(context->commandLine, *context, Win32Launch())) return 0;
-  if (FillOutputBuffer(*context, Win32Reader()) != Waited::kOutput) return -1;
+  StartListing(context->reader, SearchOf(*context), Reader());
+  StartedSearch started = {};
+  if (!StartSearchProcess(context->commandLine, started, Win32Launch())) return 0;
+  TakeStarted(*context, started);
+  if (ReadFirstOutput(context->reader, SearchOf(*context), Reader()) != Waited::kOutput) return -1;
   if (record == nullptr) return -1;
   return NextEntry(*context, record);
 }

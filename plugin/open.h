@@ -2,7 +2,7 @@
 // filling the host's OpenResultRecord.
 #pragma once
 
-#include "common/records.h"
+#include "plugin/context.h"
 
 enum class OpenOutcome {
   kOpened,

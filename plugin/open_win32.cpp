@@ -11,7 +11,7 @@
 #include "plugin/api.h"
 #include "plugin/context_win32.h"
 #include "plugin/open.h"
-#include "search/platform_win32.h"
+#include "search/process_win32.h"
 
 extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord,
                                  OpenResultRecord* result) {

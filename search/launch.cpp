@@ -1,6 +1,6 @@
 #include "search/launch.h"
 
-bool StartSearchProcess(wchar_t* commandLine, SearchContext& context, const LaunchPlatform& p) {
+bool StartSearchProcess(wchar_t* commandLine, StartedSearch& started, const LaunchPlatform& p) {
   void* outRead = nullptr;     // R1
   void* outWrite = nullptr;    // W1: the child's standard output
   void* errWrite = nullptr;    // W1e: a second handle to W1, the child's standard error
@@ -27,7 +27,8 @@ bool StartSearchProcess(wchar_t* commandLine, SearchContext& context, const Laun
       failedStep = 5;
     } else {
       p.close(p.user, inWrite);
-      // Without a job the search still runs, and without a list it inherits as before.
+      // Without a job the search still runs, and without a list it inherits every inheritable
+      // handle.
       if (!p.createJob(p.user, &job)) job = nullptr;
       void* const inherited[3] = {inRead, outWrite, errWrite};
       void* list = nullptr;
@@ -98,9 +99,6 @@ bool StartSearchProcess(wchar_t* commandLine, SearchContext& context, const Laun
   p.close(p.user, outWrite);
   p.close(p.user, inRead);
   p.close(p.user, errWrite);
-  context.process = process;
-  context.outputRead = outReadOwn;
-  context.inputWrite = inWriteOwn;
-  context.job = job;
+  started = {process, outReadOwn, inWriteOwn, job};
   return true;
 }

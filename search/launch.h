@@ -4,8 +4,6 @@
 // LaunchPlatform so the clean-up of every failed step can be checked without Windows.
 #pragma once
 
-#include "common/records.h"
-
 struct LaunchPlatform {
   void* user;
   bool (*createPipe)(void* user, void** readEnd, void** writeEnd);  // both ends inheritable
@@ -27,8 +25,15 @@ struct LaunchPlatform {
   void (*reportStartFailure)(void* user, const wchar_t* commandLine);
 };
 
-// True when the search runs: the context then holds the process, the output read end, the input
-// write end and the job (null where there is none). False when it failed: the context is as it
-// was and nothing made here stays open.
-bool StartSearchProcess(wchar_t* commandLine, SearchContext& context,
+// The handles of a search that runs, the parent's own.
+struct StartedSearch {
+  void* process;
+  void* outputRead;  // the read end of the child's output (standard output and error)
+  void* inputWrite;  // the write end of its standard input
+  void* job;         // null where there is none
+};
+
+// True when the search runs: `started` then holds its handles. False when it failed: `started` is
+// as it was and nothing made here stays open.
+bool StartSearchProcess(wchar_t* commandLine, StartedSearch& started,
                         const LaunchPlatform& platform);

@@ -1,7 +1,6 @@
 #include "search/line_entry.h"
 
 #include <cstring>
-#include <cwchar>
 #include <iterator>
 
 #include "common/file_line.h"
@@ -17,92 +16,106 @@ bool IsLineNumber(const char* text, size_t length) {
   return length > 0;
 }
 
-bool HasHighBytes(const char* text) {
-  for (; *text != 0; ++text)
-    if ((*text & 0x80) != 0) return true;
+bool HasHighBytes(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if ((text[i] & 0x80) != 0) return true;
   return false;
 }
 
-FileSystem FilesOf(const ReaderPlatform& p) {
-  return {p.user, p.lookUp};
+// The bytes of an EntryName: the file part, and the colon and line number after it.
+struct NameBytes {
+  const char* text;
+  size_t filePart;
+  size_t length;
+};
+
+// The name's bytes as wide text in the code page, and where its file part ends in it: the colon
+// and the digits after the file part are one character each in a code page that keeps ASCII.
+struct WideName {
+  Decoded decoded;
+  size_t filePart;
+};
+
+WideName Widen(const NameBytes& name, uint32_t codePage, wchar_t* out, size_t capacity,
+               const ReaderPlatform& p) {
+  size_t length = 0;
+  Decoded decoded = p.toWide(p.user, codePage, name.text, name.length, out, capacity, &length);
+  size_t tail = name.length - name.filePart;
+  size_t filePart = length >= tail ? length - tail : 0;
+  if (decoded != Decoded::kTooLong && out[filePart] != L':') filePart = FirstColon(out, length);
+  return {decoded, filePart};
 }
 
-// Finds the real file of a wide name's file part, its facts in `facts` (the failure values when
-// it names none, or is refused).
-bool FindFile(const SearchContext& c, const wchar_t* name, FileFacts& facts,
+// The facts of the real file a wide name's file part stands for (the failure values when it names
+// none, or is refused); true when it names one.
+bool FindFile(const Search& s, const wchar_t* name, size_t filePart, FileFacts& facts,
               const ReaderPlatform& p) {
   RealFile real;
-  FindRealFile(ScopeOf(c), name, FirstColon(name, wcslen(name)), FilesOf(p), real);
+  FindRealFile(s.names, name, filePart, {p.user, p.lookUp}, real);
   facts = real.facts;
   return real.found;
 }
 
 // Takes the other code page's reading of the name when its bytes are valid text there and it
-// names an existing file, whose facts then stand in c.previous.facts.
-bool NamesFileReadOtherwise(SearchContext& c, const char* name, FindRecord* record,
-                            uint32_t& codePage, const ReaderPlatform& p) {
+// names an existing file: its name then goes into the record, its facts into `facts`.
+bool NamesFileReadOtherwise(const Search& s, const NameBytes& name, FindRecord* record,
+                            uint32_t& codePage, FileFacts& facts, const ReaderPlatform& p) {
+  if (!HasHighBytes(name.text, name.filePart)) return false;
   wchar_t wide[kPathCapacity];
-  FileFacts facts;
-  if (!HasHighBytes(name) ||
-      p.toWide(p.user, OtherCodePage(codePage), wide, std::size(wide), name) != Decoded::kValid ||
-      !FindFile(c, wide, facts, p))
+  FileFacts found;
+  WideName other = Widen(name, OtherCodePage(codePage), wide, std::size(wide), p);
+  if (other.decoded != Decoded::kValid || !FindFile(s, wide, other.filePart, found, p))
     return false;
-  c.previous.facts = facts;
+  facts = found;
   CopyText(record->name, wide);
   codePage = OtherCodePage(codePage);
   return true;
 }
 
-// Names the entry `name` (a line up to its second colon; its file part the first `filePart`
-// bytes) in the record and finds its real file's facts, in c.previous.facts, and the code page
-// whose reading named the file. False when the name does not fit the field: cut, it would name
-// another file.
-bool NameEntry(SearchContext& c, const char* name, size_t filePart, FindRecord* record,
+void PutFacts(FindRecord* record, const FileFacts& file) {
+  record->sizeLow = file.sizeLow;
+  record->sizeHigh = file.sizeHigh;
+  record->writeTimeLow = file.writeTimeLow;
+  record->writeTimeHigh = file.writeTimeHigh;
+  record->attributes = file.attributes;
+}
+
+// Names the entry in the record, with its real file's facts, and tells the code page whose
+// reading named the file. False when the name does not fit the field: cut, it would name another
+// file.
+bool NameEntry(PreviousFile& previous, const Search& s, const NameBytes& name, FindRecord* record,
                uint32_t& codePage, const ReaderPlatform& p) {
-  PreviousFile& previous = c.previous;
   // One file's matches follow each other: the same bytes name the same file, in the reading that
   // named it, with the facts it gave. A reading may hold replacement marks and read alike for
   // names that differ: only the bytes tell.
-  if (previous.codePage != 0 && memcmp(name, previous.filePart, filePart) == 0 &&
-      previous.filePart[filePart] == 0) {
-    codePage = previous.codePage;
-    return p.toWide(p.user, codePage, record->name, std::size(record->name), name) !=
-           Decoded::kTooLong;
+  bool same = previous.codePage != 0 && memcmp(name.text, previous.filePart, name.filePart) == 0 &&
+              previous.filePart[name.filePart] == 0;
+  if (same) codePage = previous.codePage;
+  WideName wide = Widen(name, codePage, record->name, std::size(record->name), p);
+  if (wide.decoded == Decoded::kTooLong) return false;
+  if (!same) {
+    if (!FindFile(s, record->name, wide.filePart, previous.facts, p))
+      NamesFileReadOtherwise(s, name, record, codePage, previous.facts, p);
+    memcpy(previous.filePart, name.text, name.filePart);
+    previous.filePart[name.filePart] = 0;
+    previous.codePage = codePage;
   }
-  if (p.toWide(p.user, codePage, record->name, std::size(record->name), name) == Decoded::kTooLong)
-    return false;
-  if (!FindFile(c, record->name, previous.facts, p))
-    NamesFileReadOtherwise(c, name, record, codePage, p);
-  memcpy(previous.filePart, name, filePart);
-  previous.filePart[filePart] = 0;
-  previous.codePage = codePage;
+  PutFacts(record, previous.facts);
   return true;
 }
 
 }  // namespace
 
-void StartNaming(SearchContext& c) {
-  c.previous.codePage = 0;
+void StartNaming(PreviousFile& previous) {
+  previous.codePage = 0;
 }
 
-LineShape NameLine(SearchContext& c, char* line, size_t length, bool cut, FindRecord* record,
-                   uint32_t& codePage, RestShape& rest, const ReaderPlatform& p) {
+LineShape NameLine(PreviousFile& previous, const Search& s, const char* line, size_t length,
+                   bool cut, FindRecord* record, uint32_t& codePage, const ReaderPlatform& p) {
   size_t first = FirstColon(line, length);
   size_t second = SecondColon(line, length, first);
-  if (second == length) {
-    if (!cut) return LineShape::kNoEntry;
-    if (first == length) {
-      rest = RestShape::kFilePart;
-    } else {
-      size_t digits = length - first - 1;
-      if (digits > 0 && !IsLineNumber(line + first + 1, digits)) return LineShape::kNoEntry;
-      rest = digits > 0 ? RestShape::kLineNumber : RestShape::kLineNumberStart;
-    }
-    return LineShape::kUndecided;
-  }
+  if (second == length) return cut ? LineShape::kUndecided : LineShape::kNoEntry;
   if (!IsLineNumber(line + first + 1, second - first - 1)) return LineShape::kNoEntry;
-  line[second] = 0;
-  bool named = NameEntry(c, line, first, record, codePage, p);
-  line[second] = ':';
+  bool named = NameEntry(previous, s, {line, first, second}, record, codePage, p);
   return named ? LineShape::kEntry : LineShape::kTooLong;
 }

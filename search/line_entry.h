@@ -8,23 +8,34 @@
 
 #include "common/records.h"
 #include "search/reader_platform.h"
+#include "search/search.h"
+
+// The previous entry's file part as the search printed it, the size, time and attributes its file
+// gave, and the code page whose reading named the file (0: none yet), reused while one file's
+// matches follow each other: the attribute query is the dearest call of a listing.
+struct PreviousFile {
+  char filePart[kOutputBufferLength + 1];
+  FileFacts facts;
+  uint32_t codePage;
+};
 
 // What a line is to the listing.
 enum class LineShape : uint8_t {
-  kEntry,     // named in the record, its file's facts in context.previous.facts
+  kEntry,     // named in the record, with its file's facts
   kNoEntry,   // no file, line number and colon
   kTooLong,   // a file, a line number and a colon, but the name does not fit the field
-  kUndecided  // its second colon may lie in the rest of the line, past the buffer
+  kUndecided  // cut by the buffer before its second colon, which may lie in the rest of the line
 };
 
 // Starts a listing's naming: the previous file's facts are not reused across runs.
-void StartNaming(SearchContext& context);
+void StartNaming(PreviousFile& previous);
 
-// The entry a line names, when it names one: two colons (a drive's does not count) with a line
-// number between them, and a name that fits the field. `cut`: the line's end is not buffered;
-// then, for kUndecided, `rest` tells how far the start showed a file, a line number and a colon.
-// `codePage` gets the code page whose reading named the entry (the line's echo reads the same).
-// Where the configured code page's reading of the name names no file but the other code page's
-// names one, the entry takes that reading.
-LineShape NameLine(SearchContext& context, char* line, size_t length, bool cut, FindRecord* record,
-                   uint32_t& codePage, RestShape& rest, const ReaderPlatform& platform);
+// The entry the `length` bytes of `line` name, when they name one: two colons (a drive's does not
+// count) with a line number between them, and a name that fits the field. `cut`: the line's end is
+// not buffered. For kEntry the record holds the EntryName and its real file's size, time and
+// attributes; `codePage` gets the code page whose reading named the file (the line's echo reads
+// the same). Where the configured code page's reading of the name names no file but the other
+// code page's names one, the entry takes that reading.
+LineShape NameLine(PreviousFile& previous, const Search& search, const char* line, size_t length,
+                   bool cut, FindRecord* record, uint32_t& codePage,
+                   const ReaderPlatform& platform);

@@ -9,51 +9,53 @@ char* FindLineFeed(char* text, size_t length) {
   return static_cast<char*>(memchr(text, '\n', length));
 }
 
-// A UTF-8 byte-order mark at the start of the output belongs to no line. While fewer than its
-// three bytes have come, what has come may still be the start of one.
-void DropByteOrderMark(SearchContext& c, size_t length) {
-  static constexpr char kMark[] = "\xEF\xBB\xBF";
-  bool marked = memcmp(c.outputBuffer, kMark, length < 3 ? length : 3) == 0;
-  if (marked && length < 3) return;
-  if (marked) memmove(c.outputBuffer, c.outputBuffer + 3, length - 3 + 1);
-  c.output.byteOrderMarkChecked = 1;
+bool MarkMayGo(const OutputState& o, const Search& s) {
+  return !o.byteOrderMarkChecked && s.encoding->structure == ByteStructure::kUtf8;
 }
 
-// Reads one chunk into the buffer at `n`; a failed read is the end of the output.
-void ReadChunk(SearchContext& c, size_t n, const ReaderPlatform& p) {
-  size_t space = kOutputBufferLength - n;
-  if (c.outputRead == nullptr || space == 0) return;
+// A UTF-8 byte-order mark at the start of the output belongs to no line. While fewer than its
+// three bytes have come, what has come may still be the start of one.
+void DropByteOrderMark(OutputState& o, char* buffer) {
+  static constexpr char kMark[] = "\xEF\xBB\xBF";
+  size_t length = o.length;
+  bool marked = memcmp(buffer, kMark, length < 3 ? length : 3) == 0;
+  if (marked && length < 3) return;
+  if (marked) {
+    memmove(buffer, buffer + 3, length - 3 + 1);
+    o.length = static_cast<uint16_t>(length - 3);
+  }
+  o.byteOrderMarkChecked = 1;
+}
+
+// Reads one chunk after what is buffered; a failed read is the end of the output.
+void ReadChunk(OutputState& o, WaitState& w, const Search& s, const ReaderPlatform& p) {
+  size_t space = kOutputBufferLength - o.length;
+  if (*s.outputRead == nullptr || space == 0) return;
   uint32_t got = 0;
-  char* into = c.outputBuffer + n;
-  if (!p.read(p.user, c.outputRead, into, space < kChunkSize ? space : kChunkSize, &got)) {
-    p.closePipe(p.user, c.outputRead);
-    c.outputRead = nullptr;
+  char* into = s.buffer + o.length;
+  if (!p.read(p.user, *s.outputRead, into, space < kChunkSize ? space : kChunkSize, &got)) {
+    p.closePipe(p.user, *s.outputRead);
+    *s.outputRead = nullptr;
     return;
   }
-  if (got > 0) RestartPace(c, got);
+  if (got > 0) RestartPace(w, got);
   // A zero byte would end the buffered text and lose everything after it: keep it as a blank.
   char* end = into + got;
   for (char* zero = into;
        (zero = static_cast<char*>(memchr(zero, 0, static_cast<size_t>(end - zero)))) != nullptr;)
     *zero++ = ' ';
   into[got] = 0;
-  if (!c.output.byteOrderMarkChecked && c.encoding.structure == ByteStructure::kUtf8)
-    DropByteOrderMark(c, n + got);
-}
-
-// FillOutputBuffer for a caller that already knows the buffered length `n`.
-Waited FillAt(SearchContext& c, size_t n, const ReaderPlatform& p) {
-  Waited waited = WaitForOutput(c, p);
-  if (waited == Waited::kOutput) ReadChunk(c, n, p);
-  return waited;
+  o.length = static_cast<uint16_t>(o.length + got);
+  if (MarkMayGo(o, s)) DropByteOrderMark(o, s.buffer);
 }
 
 }  // namespace
 
-void StartOutput(SearchContext& c) {
-  c.outputBuffer[0] = 0;
-  c.output.byteOrderMarkChecked = 0;
-  c.output.droppingRest = 0;
+void StartOutput(OutputState& o, const Search& s) {
+  s.buffer[0] = 0;
+  o.length = 0;
+  o.byteOrderMarkChecked = 0;
+  o.droppingRest = 0;
 }
 
 bool IsLeadByteAt(const OutputEncoding& e, const char* start, const char* p) {
@@ -87,23 +89,27 @@ size_t PartialCharacterAtEnd(const OutputEncoding& e, const char* line, size_t l
   return 0;
 }
 
-Waited FillOutputBuffer(SearchContext& c, const ReaderPlatform& p) {
-  return FillAt(c, strlen(c.outputBuffer), p);
+Waited FillOutputBuffer(OutputState& o, WaitState& w, const Search& s, const ReaderPlatform& p) {
+  Waited waited = WaitForOutput(w, s, p);
+  if (waited == Waited::kOutput) ReadChunk(o, w, s, p);
+  return waited;
 }
 
-Waited BufferLine(SearchContext& c, const ReaderPlatform& p, BufferedLine& line) {
-  char* buffer = c.outputBuffer;
-  size_t length = strlen(buffer);
-  char* lineFeed = FindLineFeed(buffer, length);
-  while (lineFeed == nullptr && c.outputRead != nullptr && length < kOutputBufferLength) {
-    Waited waited = FillAt(c, length, p);
+Waited BufferLine(OutputState& o, WaitState& w, const Search& s, const ReaderPlatform& p,
+                  BufferedLine& line) {
+  char* buffer = s.buffer;
+  char* lineFeed = FindLineFeed(buffer, o.length);
+  while (lineFeed == nullptr && *s.outputRead != nullptr && o.length < kOutputBufferLength) {
+    // What was searched is not searched again, unless a byte-order mark may still go from its front.
+    size_t searched = MarkMayGo(o, s) ? 0 : o.length;
+    Waited waited = FillOutputBuffer(o, w, s, p);
     if (waited != Waited::kOutput) return waited;
-    length = strlen(buffer);
-    lineFeed = FindLineFeed(buffer, length);
+    lineFeed = FindLineFeed(buffer + searched, o.length - searched);
   }
+  size_t length = o.length;
   line.buffered = length;
-  line.exhausted = c.outputRead == nullptr && length == 0;
-  line.cut = lineFeed == nullptr && c.outputRead != nullptr;
+  line.exhausted = *s.outputRead == nullptr && length == 0;
+  line.cut = lineFeed == nullptr && *s.outputRead != nullptr;
   line.length = length;
   line.next = length;
   if (lineFeed != nullptr) {
@@ -114,35 +120,37 @@ Waited BufferLine(SearchContext& c, const ReaderPlatform& p, BufferedLine& line)
   // A line cut by the buffer's end may stop inside a character; that part of it is not echoed.
   // Only a byte with its high bit set begins or continues a character of more than one byte.
   if (line.length > 0 && (buffer[line.length - 1] & 0x80) != 0)
-    line.length -= PartialCharacterAtEnd(c.encoding, buffer, line.length);
+    line.length -= PartialCharacterAtEnd(*s.encoding, buffer, line.length);
   return Waited::kOutput;
 }
 
-void DropLine(SearchContext& c, const BufferedLine& line) {
-  memmove(c.outputBuffer, c.outputBuffer + line.next, line.buffered - line.next + 1);
+void DropLine(OutputState& o, const Search& s, const BufferedLine& line) {
+  memmove(s.buffer, s.buffer + line.next, line.buffered - line.next + 1);
+  o.length = static_cast<uint16_t>(line.buffered - line.next);
 }
 
-void ReadWaiting(SearchContext& c, size_t buffered, const ReaderPlatform& p) {
-  if (buffered > kRefillThreshold || c.outputRead == nullptr) return;
+void ReadWaiting(OutputState& o, WaitState& w, const Search& s, const ReaderPlatform& p) {
+  if (o.length > kRefillThreshold || *s.outputRead == nullptr) return;
   // A broken pipe's read fails at once: the end is noted now.
-  if (c.wait.unread > 0 || !p.peek(p.user, c.outputRead, &c.wait.unread) || c.wait.unread > 0)
-    ReadChunk(c, buffered, p);
+  if (w.unread > 0 || !p.peek(p.user, *s.outputRead, &w.unread) || w.unread > 0)
+    ReadChunk(o, w, s, p);
 }
 
-size_t RestOfLineBuffered(const SearchContext& c) {
-  const char* lineFeed = strchr(c.outputBuffer, '\n');
-  return lineFeed != nullptr ? static_cast<size_t>(lineFeed - c.outputBuffer)
-                             : strlen(c.outputBuffer);
+size_t RestOfLineBuffered(const OutputState& o, const Search& s) {
+  const char* lineFeed = FindLineFeed(s.buffer, o.length);
+  return lineFeed != nullptr ? static_cast<size_t>(lineFeed - s.buffer) : o.length;
 }
 
-bool DropRestBuffered(SearchContext& c, size_t length) {
-  char* buffer = c.outputBuffer;
-  if (buffer[length] == '\n') {
-    memmove(buffer, buffer + length + 1, strlen(buffer + length + 1) + 1);
+bool DropRestBuffered(OutputState& o, const Search& s, size_t length) {
+  char* buffer = s.buffer;
+  if (length < o.length) {  // its line feed
+    o.length = static_cast<uint16_t>(o.length - length - 1);
+    memmove(buffer, buffer + length + 1, o.length + 1u);
   } else {
     buffer[0] = 0;
-    if (c.outputRead != nullptr) return false;
+    o.length = 0;
+    if (*s.outputRead != nullptr) return false;
   }
-  c.output.droppingRest = 0;
+  o.droppingRest = 0;
   return true;
 }

@@ -3,9 +3,20 @@
 #pragma once
 
 #include "common/records.h"
+#include "search/line_entry.h"
 #include "search/output.h"
 #include "search/reader_platform.h"
+#include "search/search.h"
+#include "search/unlisted.h"
 #include "search/wait.h"
+
+// Everything the reader keeps between the calls of one listing.
+struct ReaderState {
+  WaitState wait;
+  OutputState output;
+  PreviousFile previous;
+  UnlistedLines unlisted;
+};
 
 // What TakeNextLine found.
 enum class Taken : uint8_t {
@@ -17,13 +28,16 @@ enum class Taken : uint8_t {
 
 // Starts a listing: forgets what a previous run left (its unread output, how its output was paced,
 // the last file looked at, the lines that named no entry) and the Escape presses made before.
-void StartListing(SearchContext& context, const ReaderPlatform& platform);
+void StartListing(ReaderState& reader, const Search& search, const ReaderPlatform& platform);
+
+// Waits for the first output of a listing, then reads one chunk of it.
+Waited ReadFirstOutput(ReaderState& reader, const Search& search, const ReaderPlatform& platform);
 
 // Takes the next result line that names an entry: its EntryName (up to the second colon, with a
 // line number before it) goes into record->name and its real file's size, time and attributes
 // into the record. An entry is handed over as soon as it is cut: what the pipe already holds may
 // be read, but any wait for more output (and any look at Escape) belongs to the next call. Lines
 // that name no entry (no two colons, no line number, a name that does not fit the field) are
-// echoed and passed over; the end of the output says what was not listed. The record's facts are
-// written only with kEntry.
-Taken TakeNextLine(SearchContext& context, FindRecord* record, const ReaderPlatform& platform);
+// echoed and passed over; the end of the output says what was not listed.
+Taken TakeNextLine(ReaderState& reader, const Search& search, FindRecord* record,
+                   const ReaderPlatform& platform);

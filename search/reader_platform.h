@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/code_page.h"
 #include "common/records.h"
@@ -27,11 +28,14 @@ struct ReaderPlatform {
   uint32_t (*now)(void* user);  // milliseconds, from any start, wrapping
   // Ends the search: its job where it has one (every process in it), else its process.
   void (*terminate)(void* user, void* process, void* job);
-  // An 8-bit text in the given code page, to the host's message area.
-  void (*print)(void* user, uint32_t codePage, const char* text);
-  // An 8-bit text in the given code page to wide text, terminated. kTooLong when it takes more
-  // than capacity - 1 characters: out is then empty, so no cut text is ever taken for a name.
-  Decoded (*toWide)(void* user, uint32_t codePage, wchar_t* out, size_t capacity, const char* text);
+  // `length` bytes of 8-bit text in the given code page (at most kOutputBufferLength), to the
+  // host's message area.
+  void (*print)(void* user, uint32_t codePage, const char* text, size_t length);
+  // `length` bytes of 8-bit text in the given code page to wide text, terminated, its length in
+  // `wideLength`. kTooLong when it takes more than capacity - 1 characters: out is then empty, so
+  // no cut text is ever taken for a name.
+  Decoded (*toWide)(void* user, uint32_t codePage, const char* text, size_t length, wchar_t* out,
+                    size_t capacity, size_t* wideLength);
   // The size, time and attributes of an existing file or folder; false when there is none there
   // (or it cannot be reached), and facts is then untouched.
   bool (*lookUp)(void* user, const wchar_t* path, FileFacts* facts);
@@ -40,3 +44,8 @@ struct ReaderPlatform {
 // What the key state tells of Escape.
 constexpr uint8_t kEscapeDown = 1;          // down now
 constexpr uint8_t kEscapePressedSince = 2;  // pressed since the previous query
+
+// One of sarvik's own texts (code page 932, terminated), to the host's message area.
+inline void PrintText(const ReaderPlatform& p, const char* text) {
+  p.print(p.user, kCp932, text, strlen(text));
+}

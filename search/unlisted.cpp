@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/path.h"
 #include "host/texts.h"
 
 namespace {
@@ -13,13 +14,12 @@ void PrintCount(const char (&before)[kBefore], uint32_t count, const char (&afte
                 const ReaderPlatform& p) {
   char line[kBefore + 10 + kAfter];
   snprintf(line, sizeof(line), "%s%lu%s", before, static_cast<unsigned long>(count), after);
-  p.print(p.user, kCp932, line);
+  PrintText(p, line);
 }
 
 // Until a listing has an entry, keeps the first lines that named none, to show them if none comes.
-void KeepUnlisted(SearchContext& c, const char* line, size_t length) {
-  UnlistedLines& u = c.unlisted;
-  if (u.listedAny || c.messageOutput != 0 || u.count >= kShownLines) return;
+void KeepUnlisted(UnlistedLines& u, const Search& s, const char* line, size_t length) {
+  if (u.listedAny || s.echo || u.count >= kShownLines) return;
   char* kept = u.shown[u.count];
   memcpy(kept, line, length);
   kept[length] = 0;
@@ -27,13 +27,13 @@ void KeepUnlisted(SearchContext& c, const char* line, size_t length) {
 
 // A listing that ends without an entry although the search printed lines says why, and shows
 // them (message output has shown them already).
-void ReportNoEntry(SearchContext& c, const ReaderPlatform& p) {
-  UnlistedLines& u = c.unlisted;
+void ReportNoEntry(UnlistedLines& u, const Search& s, const ReaderPlatform& p) {
   if (u.listedAny || u.count == 0) return;
-  p.print(p.user, kCp932, kNoEntryMessage);
-  if (c.messageOutput == 0) {
+  PrintText(p, kNoEntryMessage);
+  if (!s.echo) {
     size_t shown = u.count < kShownLines ? u.count : kShownLines;
-    for (size_t i = 0; i < shown; ++i) p.print(p.user, c.encoding.codePage, u.shown[i]);
+    for (size_t i = 0; i < shown; ++i)
+      p.print(p.user, s.encoding->codePage, u.shown[i], strlen(u.shown[i]));
     if (u.count > shown) PrintCount(kMoreLinesBefore, u.count - shown, kMoreLinesAfter, p);
   }
   u.count = 0;
@@ -49,21 +49,29 @@ void ReportPassedOver(UnlistedLines& u, const ReaderPlatform& p) {
 
 }  // namespace
 
-void StartUnlisted(SearchContext& c) {
-  c.unlisted.listedAny = 0;
-  c.unlisted.restShape = RestShape::kNone;
-  c.unlisted.count = 0;
-  c.unlisted.passedOver = 0;
+void StartUnlisted(UnlistedLines& u) {
+  u.listedAny = 0;
+  u.restShape = RestShape::kNone;
+  u.count = 0;
+  u.passedOver = 0;
 }
 
-void NoteLine(SearchContext& c, LineShape shape, const char* line, size_t length) {
+void NoteLine(UnlistedLines& u, const Search& s, LineShape shape, const char* line,
+              size_t length) {
+  u.restShape = RestShape::kNone;  // a rest left to follow is this line's only
   if (shape == LineShape::kEntry) {
-    c.unlisted.listedAny = 1;
+    u.listedAny = 1;
     return;
   }
-  if (shape == LineShape::kTooLong) ++c.unlisted.passedOver;
-  KeepUnlisted(c, line, length);
-  ++c.unlisted.count;
+  if (shape == LineShape::kTooLong) ++u.passedOver;
+  if (shape == LineShape::kUndecided) {
+    // From the file part on: a drive's colon is the path's, as when a line is named.
+    size_t from = length >= 3 ? DriveColonEnd(line) : 0;
+    u.restShape = RestShape::kFilePart;
+    FollowRest(u, line + from, length - from);
+  }
+  KeepUnlisted(u, s, line, length);
+  ++u.count;
 }
 
 void FollowRest(UnlistedLines& u, const char* text, size_t length) {
@@ -88,7 +96,7 @@ void FollowRest(UnlistedLines& u, const char* text, size_t length) {
   }
 }
 
-void ReportUnlisted(SearchContext& c, const ReaderPlatform& p) {
-  ReportNoEntry(c, p);
-  ReportPassedOver(c.unlisted, p);
+void ReportUnlisted(UnlistedLines& u, const Search& s, const ReaderPlatform& p) {
+  ReportNoEntry(u, s, p);
+  ReportPassedOver(u, p);
 }

@@ -3,16 +3,42 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-#include "common/records.h"
 #include "search/line_entry.h"
 #include "search/reader_platform.h"
+#include "search/search.h"
+
+// The first lines of an output that named no entry, kept to show why a listing stays empty.
+constexpr size_t kShownLines = 10;
+
+// How much of "file:line:" a line too long for the buffer has shown so far.
+enum class RestShape : uint8_t {
+  kNone,             // nothing more to follow: it is no match, or the question is settled
+  kFilePart,         // no colon yet
+  kLineNumberStart,  // its first colon, and nothing after it yet
+  kLineNumber,       // digits after the first colon
+};
+
+struct UnlistedLines {
+  // Whether this listing has listed an entry; until it has, how many lines named none, and the
+  // first of them as read (unless message output shows them anyway), to say why it stays empty.
+  uint8_t listedAny;
+  RestShape restShape;  // how far a line cut by the buffer showed a file, a line number and a colon
+  uint32_t count;
+  char shown[kShownLines][kOutputBufferLength + 1];
+  // Lines with a file, a line number and a colon that could not be named: too long for the field,
+  // or their second colon past the buffer.
+  uint32_t passedOver;
+};
 
 // Starts a listing with nothing unlisted.
-void StartUnlisted(SearchContext& context);
+void StartUnlisted(UnlistedLines& unlisted);
 
-// Notes a line as the listing judged it; `line` is the line as read, terminated at `length`.
-void NoteLine(SearchContext& context, LineShape shape, const char* line, size_t length);
+// Notes a line as the listing judged it, the `length` bytes of `line` as read. A kUndecided line
+// is followed from its start: its rest, past the buffer, may still show it a match.
+void NoteLine(UnlistedLines& unlisted, const Search& search, LineShape shape, const char* line,
+              size_t length);
 
 // Follows a cut line's rest (up to, not including, its line feed) for the colon that makes it a
 // match passed over.
@@ -20,4 +46,4 @@ void FollowRest(UnlistedLines& unlisted, const char* text, size_t length);
 
 // At the end of the output: says why a listing with no entry stays empty, and how many matches
 // were passed over, each whatever message output says. Once.
-void ReportUnlisted(SearchContext& context, const ReaderPlatform& platform);
+void ReportUnlisted(UnlistedLines& unlisted, const Search& search, const ReaderPlatform& platform);

@@ -24,36 +24,34 @@ uint32_t PollWait(uint32_t silentPolls) {
   return silentPolls < kQuietAfter ? 1u << silentPolls : kPollInterval;
 }
 
-void StartWait(SearchContext& c, const ReaderPlatform& p) {
-  c.wait.escapeHeld =
-      (p.escapeState(p.user) & kEscapeDown) != 0;  // and a press before is forgotten
-  c.wait.lastWatch = p.now(p.user);
-  c.wait.silentPolls = 0;
-  c.wait.unread = 0;
+void StartWait(WaitState& w, const ReaderPlatform& p) {
+  w.escapeHeld = (p.escapeState(p.user) & kEscapeDown) != 0;  // and a press before is forgotten
+  w.lastWatch = p.now(p.user);
+  w.silentPolls = 0;
+  w.unread = 0;
 }
 
-Waited Watch(SearchContext& c, uint32_t share, const ReaderPlatform& p) {
-  if (EscapePressed(c.wait, p)) {
-    p.print(p.user, kCp932, kInterruptedMessage);
-    p.terminate(p.user, c.process, c.job);
+Waited Watch(WaitState& w, const Search& s, uint32_t share, const ReaderPlatform& p) {
+  if (EscapePressed(w, p)) {
+    PrintText(p, kInterruptedMessage);
+    p.terminate(p.user, s.process, s.job);
     return Waited::kEscape;
   }
   p.pumpMessages(p.user, share);
   // The next look comes after the interval's worth of reading, not of the host's work.
-  c.wait.lastWatch = p.now(p.user);
-  return c.call.closing ? Waited::kClosed : Waited::kOutput;
+  w.lastWatch = p.now(p.user);
+  return *s.closing ? Waited::kClosed : Waited::kOutput;
 }
 
-Waited WatchWhenDue(SearchContext& c, const ReaderPlatform& p) {
-  if (c.outputRead == nullptr || p.now(p.user) - c.wait.lastWatch < kWatchInterval)
+Waited WatchWhenDue(WaitState& w, const Search& s, const ReaderPlatform& p) {
+  if (*s.outputRead == nullptr || p.now(p.user) - w.lastWatch < kWatchInterval)
     return Waited::kOutput;
-  return Watch(c, kPumpShare, p);
+  return Watch(w, s, kPumpShare, p);
 }
 
-Waited WaitForOutput(SearchContext& c, const ReaderPlatform& p) {
-  WaitState& w = c.wait;
-  while (c.outputRead != nullptr) {
-    bool silent = w.unread == 0 && p.peek(p.user, c.outputRead, &w.unread) && w.unread == 0;
+Waited WaitForOutput(WaitState& w, const Search& s, const ReaderPlatform& p) {
+  while (*s.outputRead != nullptr) {
+    bool silent = w.unread == 0 && p.peek(p.user, *s.outputRead, &w.unread) && w.unread == 0;
     uint32_t now = p.now(p.user);
     if (silent && w.silentPolls == 0) {
       w.silentSince = now;
@@ -63,7 +61,7 @@ Waited WaitForOutput(SearchContext& c, const ReaderPlatform& p) {
     // full never runs dry), and the pipe looked at again at once.
     if (!silent || now - w.silentSince < kSpinWindow) {
       Waited watched =
-          now - w.lastWatch >= kWatchInterval ? Watch(c, kPumpShare, p) : Waited::kOutput;
+          now - w.lastWatch >= kWatchInterval ? Watch(w, s, kPumpShare, p) : Waited::kOutput;
       if (watched != Waited::kOutput) return watched;
       if (!silent) break;
       p.sleep(p.user, 0);  // a yield, to the search if it waits for a processor
@@ -71,7 +69,7 @@ Waited WaitForOutput(SearchContext& c, const ReaderPlatform& p) {
     }
     // While the search is silent the host's messages may take the time the wait would sleep.
     uint32_t wait = PollWait(w.silentPolls - 1u);
-    Waited watched = Watch(c, wait < kPumpShare ? wait : kPumpShare, p);
+    Waited watched = Watch(w, s, wait < kPumpShare ? wait : kPumpShare, p);
     if (watched != Waited::kOutput) return watched;
     p.sleep(p.user, wait);
     if (w.silentPolls <= kQuietAfter) ++w.silentPolls;

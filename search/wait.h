@@ -4,8 +4,23 @@
 
 #include <cstdint>
 
-#include "common/records.h"
 #include "search/reader_platform.h"
+#include "search/search.h"
+
+// The wait for output: how it is paced, and what it last saw of the host and the key.
+struct WaitState {
+  uint32_t lastWatch;    // when the host's messages and Escape were last looked at
+  uint32_t silentSince;  // when the pipe was first found empty after the last output
+  // Bytes the pipe was last seen to hold that are not read yet: they are read without another
+  // look at the pipe, the dearest call of a listing after the read itself.
+  uint32_t unread;
+  // Empty polls since the last read that got data (0: none yet): past the spin window the wait
+  // grows with them, so a search printing in bursts is read at its own pace while an idle one is
+  // polled no more often than every poll interval.
+  uint8_t silentPolls;
+  // An Escape key held down since before the listing started: it counts once released.
+  uint8_t escapeHeld;
+};
 
 // How a wait for output ended.
 enum class Waited : uint8_t {
@@ -33,24 +48,23 @@ constexpr uint32_t kSpinWindow = 5;
 uint32_t PollWait(uint32_t silentPolls);
 
 // A read got `got` bytes of output: the next wait starts short again.
-inline void RestartPace(SearchContext& context, uint32_t got) {
-  WaitState& w = context.wait;
+inline void RestartPace(WaitState& w, uint32_t got) {
   w.silentPolls = 0;
   w.unread = got < w.unread ? w.unread - got : 0;
 }
 
 // Starts a listing's wait: the pace from the start, and the Escape presses made before forgotten
 // (a key still held down counts once it has been released).
-void StartWait(SearchContext& context, const ReaderPlatform& platform);
+void StartWait(WaitState& wait, const ReaderPlatform& platform);
 
 // Looks at Escape (ending the search when it was pressed), then lets the host handle its messages
 // for at most `share` ms; one of them may close the listing.
-Waited Watch(SearchContext& context, uint32_t share, const ReaderPlatform& platform);
+Waited Watch(WaitState& wait, const Search& search, uint32_t share, const ReaderPlatform& platform);
 
 // Watches as above when output is still to come and kWatchInterval has passed since the last look.
-Waited WatchWhenDue(SearchContext& context, const ReaderPlatform& platform);
+Waited WatchWhenDue(WaitState& wait, const Search& search, const ReaderPlatform& platform);
 
 // Polls until the pipe holds output or breaks, serving the host meanwhile, and every
 // kWatchInterval while output keeps coming. Within kSpinWindow of the last output an empty pipe is
 // polled again at once, yielding the processor between polls; past it the waits grow.
-Waited WaitForOutput(SearchContext& context, const ReaderPlatform& platform);
+Waited WaitForOutput(WaitState& wait, const Search& search, const ReaderPlatform& platform);

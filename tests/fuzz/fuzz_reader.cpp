@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "search/reader.h"
+#include "plugin/context.h"
 #include "tests/native/fake_platform.h"
 #include "tests/native/reader_model.h"
 
@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   context->encoding = encoding;
   ReaderPlatform platform = FakePlatform(fake);
   std::vector<std::string> entries;
-  if (FillOutputBuffer(*context, platform) != Waited::kOutput) abort();
+  if (ReadFirstOutput(context->reader, SearchOf(*context), platform) != Waited::kOutput) abort();
   auto record = std::make_unique<FindRecord>();
   for (;;) {
-    Taken taken = TakeNextLine(*context, record.get(), platform);
+    Taken taken = TakeNextLine(context->reader, SearchOf(*context), record.get(), platform);
     if (taken == Taken::kEnd) break;
     if (taken != Taken::kEntry) abort();
     std::string name;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "search/reader.h"
+#include "plugin/context.h"
 
 struct FakeOutput {
   std::vector<std::string> chunks;  // each becomes readable in turn, as one write of the child
@@ -116,18 +116,20 @@ inline uint32_t FakeNow(void* user) {
 inline void FakeTerminate(void* user, void*, void*) {
   Of(user).terminated = true;
 }
-inline void FakePrint(void* user, uint32_t codePage, const char* text) {
+inline void FakePrint(void* user, uint32_t codePage, const char* text, size_t length) {
   FakeOutput& f = Of(user);
   if (static_cast<int>(f.printed.size()) == f.closeAtPrint) f.context->call.closing = 1;
-  f.printed.push_back(text);
+  f.printed.push_back(std::string(text, length));
   f.printedCodePages.push_back(codePage);
 }
 // Each byte becomes one character of the same value: enough to see which bytes were taken.
-inline Decoded FakeToWide(void*, uint32_t, wchar_t* out, size_t capacity, const char* text) {
+inline Decoded FakeToWide(void*, uint32_t, const char* text, size_t length, wchar_t* out,
+                          size_t capacity, size_t* wideLength) {
   size_t n = 0;
-  for (; text[n] != 0 && n + 1 < capacity; ++n) out[n] = static_cast<unsigned char>(text[n]);
-  out[text[n] == 0 ? n : 0] = 0;
-  return text[n] == 0 ? Decoded::kValid : Decoded::kTooLong;
+  for (; n < length && n + 1 < capacity; ++n) out[n] = static_cast<unsigned char>(text[n]);
+  *wideLength = n == length ? n : 0;
+  out[*wideLength] = 0;
+  return n == length ? Decoded::kValid : Decoded::kTooLong;
 }
 inline bool FakeLookUp(void* user, const wchar_t* path, FileFacts* facts) {
   FakeOutput& f = Of(user);

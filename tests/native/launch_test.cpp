@@ -126,7 +126,7 @@ void ReportFake(void* user, const wchar_t* commandLine) {
 struct Launch {
   bool started;
   FakeHandles handles;
-  std::unique_ptr<SearchContext> context = std::make_unique<SearchContext>();
+  StartedSearch search = {};
 };
 
 std::unique_ptr<Launch> Launched(const FakeHandles& setting) {
@@ -146,7 +146,7 @@ std::unique_ptr<Launch> Launched(const FakeHandles& setting) {
       .reportStartFailure = ReportFake,
   };
   wchar_t command[] = L"findstr /N /I /P  foo";
-  run->started = StartSearchProcess(command, *run->context, platform);
+  run->started = StartSearchProcess(command, run->search, platform);
   return run;
 }
 
@@ -172,7 +172,7 @@ std::string Describe(const FakeHandles& f) {
 
 // Whichever step fails, every handle that the earlier steps made is closed, each once (closing
 // one twice, or one never made, fails in CloseFake), the job and the list included, and the
-// context is left as it was. Only a failed start or resume is reported, with the command line.
+// handles are left as they were. Only a failed start or resume is reported, with the command line.
 TEST(LaunchCleanUp, FailedStepLeavesNothingOpenAndClosesNothingTwice) {
   for (int step = 1; step <= 7; ++step) {
     for (const FakeHandles& setting : Settings(step)) {
@@ -182,10 +182,10 @@ TEST(LaunchCleanUp, FailedStepLeavesNothingOpenAndClosesNothingTwice) {
       EXPECT_TRUE(run->handles.open.empty()) << what;
       EXPECT_EQ(run->handles.closed.size(), run->handles.names.size()) << what;
       EXPECT_EQ(run->handles.reported, step >= 6 ? L"findstr /N /I /P  foo" : L"") << what;
-      EXPECT_EQ(run->context->process, nullptr);
-      EXPECT_EQ(run->context->outputRead, nullptr);
-      EXPECT_EQ(run->context->inputWrite, nullptr);
-      EXPECT_EQ(run->context->job, nullptr);
+      EXPECT_EQ(run->search.process, nullptr);
+      EXPECT_EQ(run->search.outputRead, nullptr);
+      EXPECT_EQ(run->search.inputWrite, nullptr);
+      EXPECT_EQ(run->search.job, nullptr);
     }
   }
 }
@@ -205,10 +205,10 @@ TEST(LaunchSuccess, ParentKeepsOnlyProcessOutputReadInputWriteAndJob) {
   std::set<std::string> left;
   for (void* handle : h.open) left.insert(h.names[handle]);
   EXPECT_EQ(left, (std::set<std::string>{"process", "R1p", "W2p", "job"}));
-  EXPECT_EQ(h.names[run->context->process], "process");
-  EXPECT_EQ(h.names[run->context->outputRead], "R1p");
-  EXPECT_EQ(h.names[run->context->inputWrite], "W2p");
-  EXPECT_EQ(h.names[run->context->job], "job");
+  EXPECT_EQ(h.names[run->search.process], "process");
+  EXPECT_EQ(h.names[run->search.outputRead], "R1p");
+  EXPECT_EQ(h.names[run->search.inputWrite], "W2p");
+  EXPECT_EQ(h.names[run->search.job], "job");
 }
 
 // The child inherits its three pipe ends and nothing else: each listed once, each inheritable.
@@ -234,7 +234,7 @@ TEST(LaunchSuccess, SearchStartsWithoutTheJobOrTheListWhereTheyCannotBeHad) {
     std::string what = Describe(setting);
     ASSERT_TRUE(run->started) << what;
     bool inJob = !setting.noJob && !setting.noAssign;
-    EXPECT_EQ(run->context->job != nullptr, inJob) << what;
+    EXPECT_EQ(run->search.job != nullptr, inJob) << what;
     EXPECT_EQ(run->handles.startList, setting.noList ? "" : "list") << what;
     std::set<std::string> left;
     for (void* handle : run->handles.open) left.insert(run->handles.names[handle]);

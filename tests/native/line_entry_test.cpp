@@ -43,8 +43,8 @@ TEST(ReaderLines, NameLongerThanTheFieldIsPassedOverWhole) {
   ReaderPlatform platform = FakePlatform(output);
   FindRecord record;
   memset(&record, 0xcc, sizeof(record));
-  ASSERT_EQ(FillOutputBuffer(*context, platform), Waited::kOutput);
-  EXPECT_EQ(TakeNextLine(*context, &record, platform), Taken::kEnd);
+  ASSERT_EQ(ReadFirstOutput(context->reader, SearchOf(*context), platform), Waited::kOutput);
+  EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kEnd);
   EXPECT_EQ(record.name[0], 0);
 }
 
@@ -72,11 +72,12 @@ TEST(ReaderPaths, DriveColonIsNoSeparator) {
 
 // Real conversions, for names whose bytes differ by code page but whose characters do not. A
 // byte that is no character stands as U+FFFD, as in the system's own conversion.
-Decoded IconvToWide(void*, uint32_t codePage, wchar_t* out, size_t capacity, const char* text) {
+Decoded IconvToWide(void*, uint32_t codePage, const char* text, size_t length, wchar_t* out,
+                    size_t capacity, size_t* wideLength) {
   iconv_t convert = iconv_open("WCHAR_T", codePage == kUtf8CodePage ? "UTF-8" : "CP932");
   char* from = const_cast<char*>(text);
   char* to = reinterpret_cast<char*>(out);
-  size_t inLeft = strlen(text), outLeft = (capacity - 1) * sizeof(wchar_t);
+  size_t inLeft = length, outLeft = (capacity - 1) * sizeof(wchar_t);
   Decoded result = Decoded::kValid;
   while (inLeft > 0 && iconv(convert, &from, &inLeft, &to, &outLeft) == static_cast<size_t>(-1)) {
     if (errno == E2BIG || outLeft < sizeof(wchar_t)) {
@@ -93,6 +94,7 @@ Decoded IconvToWide(void*, uint32_t codePage, wchar_t* out, size_t capacity, con
   *reinterpret_cast<wchar_t*>(to) = 0;
   iconv_close(convert);
   if (result == Decoded::kTooLong) out[0] = 0;
+  *wideLength = wcslen(out);
   return result;
 }
 
@@ -197,7 +199,8 @@ TEST(ReaderFiles, NameTheSettingMisreadsTakesTheReadingThatNamesAFile) {
     wchar_t asRead[kPathCapacity];
     std::string noneBytes = c.output.substr(c.output.rfind('\n', c.output.size() - 2) + 1);
     noneBytes.resize(noneBytes.find(":1:") + 2);
-    IconvToWide(nullptr, setting, asRead, kPathCapacity, noneBytes.c_str());
+    size_t n = 0;
+    IconvToWide(nullptr, setting, noneBytes.data(), noneBytes.size(), asRead, kPathCapacity, &n);
     EXPECT_EQ(l.names[2], asRead) << setting;
     EXPECT_EQ(memcmp(&l.files[2], &kMissingFile, sizeof(FileFacts)), 0) << setting;
     EXPECT_EQ(output.printedCodePages, (std::vector<uint32_t>{other, other, setting}));
@@ -226,8 +229,11 @@ TEST(ReaderFiles, NamesThatMisreadAlikeKeepTheirOwnFiles) {
   for (const Case& c : cases) {
     // The names do read alike as the setting reads them.
     wchar_t first[kPathCapacity], second[kPathCapacity];
-    IconvToWide(nullptr, c.encoding.codePage, first, kPathCapacity, c.names[0].c_str());
-    IconvToWide(nullptr, c.encoding.codePage, second, kPathCapacity, c.names[1].c_str());
+    size_t n = 0;
+    IconvToWide(nullptr, c.encoding.codePage, c.names[0].data(), c.names[0].size(), first,
+                kPathCapacity, &n);
+    IconvToWide(nullptr, c.encoding.codePage, c.names[1].data(), c.names[1].size(), second,
+                kPathCapacity, &n);
     ASSERT_STREQ(first, second);
     for (bool firstMissing : {false, true}) {
       FakeOutput output;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "search/reader.h"
+#include "plugin/context.h"
 #include "tests/native/fake_platform.h"
 
 inline std::string Narrow(const wchar_t* name) {
@@ -42,7 +42,7 @@ inline Listing List(FakeOutput& output, const ListOptions& options = {}) {
   ReaderPlatform platform = FakePlatform(output);
   platform.toWide = options.toWide;
   Listing listing;
-  Waited waited = FillOutputBuffer(*context, platform);
+  Waited waited = ReadFirstOutput(context->reader, SearchOf(*context), platform);
   FindRecord record;
   for (;;) {
     if (waited != Waited::kOutput) {
@@ -50,7 +50,7 @@ inline Listing List(FakeOutput& output, const ListOptions& options = {}) {
       break;
     }
     memset(&record, 0xcc, sizeof(record));
-    listing.last = TakeNextLine(*context, &record, platform);
+    listing.last = TakeNextLine(context->reader, SearchOf(*context), &record, platform);
     if (listing.last != Taken::kEntry) break;
     listing.entries.push_back(Narrow(record.name));
     listing.names.push_back(record.name);

@@ -41,7 +41,7 @@ TEST(RealPath, RootRelativeNameStandsOnTheDirectorysDriveOrShare) {
       {L"\\\\?\\UNC\\srv\\share\\w", L"/src/a.c:1", L"\\\\?\\UNC\\srv\\share\\src\\a.c"},
       {L"C:\\work", L"\\\\srv\\s\\a.c:1", L"\\\\srv\\s\\a.c"},  // a share of its own
       {L"C:\\work", L"//srv/s/a.c:1", L"//srv/s/a.c"},
-      {L"work", L"\\src\\a.c:1", L"work\\\\src\\a.c"},  // no drive, no share: as before
+      {L"work", L"\\src\\a.c:1", L"work\\\\src\\a.c"},  // no drive, no share: joined
       {L"\\\\", L"\\a.c:1", L"\\\\\\\\a.c"},
       // A directory from the root stands on the current drive: so does the name, as printed.
       {L"\\work\\src", L"\\work\\src\\a.c:1", L"\\work\\src\\a.c"},

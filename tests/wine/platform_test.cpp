@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "search/platform_win32.h"
-#include "search/reader.h"
+#include "config/config.h"
+#include "plugin/context_win32.h"
+#include "search/reader_win32.h"
 #include "tests/wine/fixture.h"
 
 namespace {
@@ -14,7 +15,10 @@ std::wstring Convert(const char* bytes, size_t capacity = kPathCapacity, uint32_
                      Decoded* decoded = nullptr) {
   wchar_t out[kPathCapacity + 8];
   wmemset(out, L'#', kPathCapacity + 8);
-  Decoded result = Win32Reader().toWide(nullptr, codePage, out, capacity, bytes);
+  size_t length = 0;
+  Decoded result =
+      Win32Reader().toWide(nullptr, codePage, bytes, strlen(bytes), out, capacity, &length);
+  EXPECT_EQ(length, wcslen(out));
   if (decoded != nullptr) *decoded = result;
   EXPECT_EQ(out[capacity], L'#') << "wrote past the field";
   EXPECT_EQ(result != Decoded::kTooLong, out[0] != 0 || bytes[0] == 0)
@@ -160,17 +164,20 @@ TEST(SearchPlatform, ReaderKeepsPaceWithASearchPrintingInBursts) {
   context->encoding = Cp932Encoding();
   std::wstring command = ChildCommand() + L" bursts:50:30:" + folder + L"out.txt";
   wcscpy(context->commandLine, command.c_str());
-  ASSERT_TRUE(StartSearchProcess(context->commandLine, *context, Win32Launch()));
+  StartedSearch started = {};
+  ASSERT_TRUE(StartSearchProcess(context->commandLine, started, Win32Launch()));
+  TakeStarted(*context, started);
   Sleeps sleeps{context.get()};
   ReaderPlatform reader = Win32Reader();
   reader.user = &sleeps;
   reader.sleep = CountedSleep;
   int entries = 0;
   FindRecord record;
-  ASSERT_EQ(FillOutputBuffer(*context, reader), Waited::kOutput);
+  ASSERT_EQ(ReadFirstOutput(context->reader, SearchOf(*context), reader), Waited::kOutput);
   // Waiting for the child to start is no gap, and takes seconds where the system is emulated.
   sleeps = Sleeps{context.get()};
-  while (TakeNextLine(*context, &record, reader) == Taken::kEntry) ++entries;
+  while (TakeNextLine(context->reader, SearchOf(*context), &record, reader) == Taken::kEntry)
+    ++entries;
   CloseSearchHandles(*context);
   EXPECT_EQ(entries, 2000);
   std::printf("%d of %d sleeps ended with output waiting, %u ms of them\n", sleeps.pending,

@@ -1,9 +1,9 @@
-#include "search/platform_win32.h"
+#include "search/process_win32.h"
 
 #include <windows.h>
 
 #include <cstdlib>
-#include <cwchar>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -13,134 +13,9 @@
 
 namespace {
 
-bool Peek(void*, void* pipe, uint32_t* available) {
-  DWORD bytes = 0;
-  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &bytes, nullptr)) return false;
-  *available = bytes;
-  return true;
-}
-
-bool Read(void*, void* pipe, char* into, uint32_t capacity, uint32_t* got) {
-  DWORD bytes = 0;
-  if (!ReadFile(pipe, into, capacity, &bytes, nullptr)) return false;
-  *got = bytes;
-  return true;
-}
-
 void Close(void*, void* handle) {
   CloseHandle(handle);
 }
-
-uint8_t EscapeState(void*) {
-  SHORT state = GetAsyncKeyState(VK_ESCAPE);
-  return ((state & 0x8000) != 0 ? kEscapeDown : 0) | ((state & 1) != 0 ? kEscapePressedSince : 0);
-}
-
-// A quit request taken from the queue during a listing call, held until the call returns: left
-// in the queue it would end every wait at once, and the waits would spin.
-bool g_quitHeld = false;
-int g_quitCode = 0;
-
-int64_t Ticks() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
-
-void PumpMessages(void*, uint32_t milliseconds) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  const int64_t until = Ticks() + frequency.QuadPart * milliseconds / 1000;
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      // Dispatching a quit request would lose it, and the host could not close after the search.
-      g_quitHeld = true;
-      g_quitCode = static_cast<int>(message.wParam);
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-    if (Ticks() >= until) return;
-  }
-}
-
-// A message that comes meanwhile ends the wait: the host's window answers at once, not after it.
-// No wait at all only yields the processor, to the search if it waits for one.
-void Pause(void*, uint32_t milliseconds) {
-  if (milliseconds == 0)
-    SwitchToThread();
-  else
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
-}
-
-// The tick count moves in steps of the timer's tick (15.6 ms by default): too coarse for the spin
-// window, and for the watch interval it serves.
-uint32_t Now(void*) {
-  static const int64_t frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f.QuadPart;
-  }();
-  const int64_t ticks = Ticks();
-  return static_cast<uint32_t>(ticks / frequency * 1000 + ticks % frequency * 1000 / frequency);
-}
-
-void Terminate(void*, void* process, void* job) {
-  EndSearch(process, job);
-}
-
-// Any code page but 932, by the system's conversion; bytes that are no character stand as U+FFFD.
-Decoded SystemToWide(uint32_t codePage, wchar_t* out, size_t capacity, const char* text) {
-  int size = static_cast<int>(capacity);
-  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, -1, out, size) > 0)
-    return Decoded::kValid;
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER &&
-      MultiByteToWideChar(codePage, 0, text, -1, out, size) > 0)
-    return Decoded::kReplaced;
-  out[0] = 0;
-  return Decoded::kTooLong;
-}
-
-void Print(void*, uint32_t codePage, const char* text) {
-  if (codePage == kCp932) {
-    HostPrintAnsi(text);
-    return;
-  }
-  // The texts are lines of the 512-byte buffer: never more characters than that.
-  wchar_t wide[kOutputBufferLength + 1];
-  SystemToWide(codePage, wide, std::size(wide), text);
-  HostPrint(wide);
-}
-
-// Code page 932 by the runtime under the Japanese locale, as sarvik's own texts are converted.
-Decoded ToWide(void*, uint32_t codePage, wchar_t* out, size_t capacity, const char* text) {
-  if (codePage == kCp932) return Cp932ToWide(out, capacity, text);
-  return SystemToWide(codePage, out, capacity, text);
-}
-
-bool LookUp(void*, const wchar_t* path, FileFacts* facts) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
-  *facts = {data.nFileSizeLow, data.nFileSizeHigh, data.ftLastWriteTime.dwLowDateTime,
-            data.ftLastWriteTime.dwHighDateTime, data.dwFileAttributes};
-  return true;
-}
-
-const ReaderPlatform kReader = {
-    .user = nullptr,
-    .peek = Peek,
-    .read = Read,
-    .closePipe = Close,
-    .escapeState = EscapeState,
-    .pumpMessages = PumpMessages,
-    .sleep = Pause,
-    .now = Now,
-    .terminate = Terminate,
-    .print = Print,
-    .toWide = ToWide,
-    .lookUp = LookUp,
-};
 
 bool CreateInheritablePipe(void*, void** readEnd, void** writeEnd) {
   SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
@@ -267,7 +142,7 @@ bool Start(void*, wchar_t* commandLine, void* input, void* output, void* error, 
                         flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
                         &startup.StartupInfo, &started);
   }
-  // A system that refuses the list starts the search as before: with every inheritable handle.
+  // A system that refuses the list starts the search with every inheritable handle.
   if (!ok && (list == nullptr || GetLastError() == ERROR_INVALID_PARAMETER)) {
     startup.StartupInfo.cb = sizeof(STARTUPINFOW);
     startup.lpAttributeList = nullptr;
@@ -315,37 +190,8 @@ const LaunchPlatform kLaunch = {
 
 }  // namespace
 
-const ReaderPlatform& Win32Reader() {
-  return kReader;
-}
 const LaunchPlatform& Win32Launch() {
   return kLaunch;
-}
-
-bool DescribeCodePage(uint32_t codePage, OutputEncoding& encoding) {
-  if (codePage == kCp932) {
-    encoding = Cp932Encoding();
-    return true;
-  }
-  if (codePage == kUtf8CodePage) {
-    encoding = Utf8Encoding();
-    return true;
-  }
-  CPINFO info;
-  if (!IsValidCodePage(codePage) || !GetCPInfo(codePage, &info)) return false;
-  encoding = {codePage, ByteStructure::kSingleByte, {}};
-  if (info.MaxCharSize == 1) return true;
-  if (info.MaxCharSize != 2) return false;  // a character of more bytes, or a stateful encoding
-  encoding.structure = ByteStructure::kDoubleByte;
-  for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
-    AddLeadBytes(encoding, info.LeadByte[i], info.LeadByte[i + 1]);
-  return true;
-}
-
-void PostHeldQuit() {
-  if (!g_quitHeld) return;
-  g_quitHeld = false;
-  PostQuitMessage(g_quitCode);
 }
 
 void EndSearch(void* process, void* job) {
@@ -353,11 +199,9 @@ void EndSearch(void* process, void* job) {
   if (process != nullptr) TerminateProcess(process, 0);
 }
 
-void CloseSearchHandles(SearchContext& context) {
-  // Whatever the search started goes with it.
-  EndSearch(nullptr, context.job);
-  for (void** handle :
-       {&context.inputWrite, &context.outputRead, &context.process, &context.job}) {
+void CloseSearchHandles(void** inputWrite, void** outputRead, void** process, void** job) {
+  EndSearch(nullptr, *job);
+  for (void** handle : {inputWrite, outputRead, process, job}) {
     if (*handle != nullptr) CloseHandle(*handle);
     *handle = nullptr;
   }

@@ -1,0 +1,14 @@
+// The real pipes, job and process calls that start and end the search.
+#pragma once
+
+#include "search/launch.h"
+
+const LaunchPlatform& Win32Launch();
+
+// Ends a search that may still run: the job where there is one (every process in it, exit code
+// 0), else the process.
+void EndSearch(void* process, void* job);
+
+// Ends the search's job (whatever it started goes with it), then closes the input write end, the
+// output read end, the process and the job, in that order, each only when set, and clears them.
+void CloseSearchHandles(void** inputWrite, void** outputRead, void** process, void** job);

@@ -1,0 +1,23 @@
+// The running search as the reader reaches it. The output buffer and the handles stay where the
+// listing's owner keeps them (it closes them); the reader reads, clears and ends them through here.
+#pragma once
+
+#include <cstdint>
+
+#include "common/code_page.h"
+#include "common/real_file.h"
+#include "common/records.h"
+
+struct Search {
+  // Unread output, NUL-terminated: kOutputBufferLength bytes and a terminator.
+  char* buffer;
+  void** outputRead;  // the output pipe's read end; the reader closes it and sets it to null at the end
+  void* process;
+  void* job;  // null where the search runs in no job
+  const OutputEncoding* encoding;
+  NameScope names;  // what a printed name may stand for
+  bool echo;        // every line goes to the host's message area as read
+  // Set by the listing's owner when the host closed the listing from a message that a wait (or a
+  // print) dispatched: the reader stops at once.
+  const uint8_t* closing;
+};
