@@ -148,7 +148,7 @@ Refusal RefusalOfClimbs(const NameScope& scope, const wchar_t* file, size_t leng
   size_t dots = start;
   while (dots + 1 < length && !(file[dots] == L'.' && file[dots + 1] == L'.')) ++dots;
   if (dots + 1 >= length) return Refusal::kNone;  // no "..": nothing climbs
-  size_t ends[kPathCapacity];  // where each part not yet taken back ends
+  size_t ends[kPathCapacity];                     // where each part not yet taken back ends
   size_t depth = 0;
   for (size_t at = start; at < length; ++at) {
     size_t end = PartEnd(file, at, length);

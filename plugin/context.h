@@ -51,9 +51,14 @@ inline NameScope ScopeOf(const SearchContext& context) {
 
 // The search as the reader reaches it: this context's buffer and handles, and its call's flag.
 inline Search SearchOf(SearchContext& context) {
-  return {context.outputBuffer, &context.outputRead, context.process,  context.job,
-          &context.encoding,    ScopeOf(context),    context.messageOutput != 0,
-          &context.call.closing};
+  return {.buffer = context.outputBuffer,
+          .outputRead = &context.outputRead,
+          .process = context.process,
+          .job = context.job,
+          .encoding = &context.encoding,
+          .names = ScopeOf(context),
+          .echo = context.messageOutput != 0,
+          .closing = &context.call.closing};
 }
 
 // Keeps the handles of a search that started.

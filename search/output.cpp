@@ -100,7 +100,8 @@ Waited BufferLine(OutputState& o, WaitState& w, const Search& s, const ReaderPla
   char* buffer = s.buffer;
   char* lineFeed = FindLineFeed(buffer, o.length);
   while (lineFeed == nullptr && *s.outputRead != nullptr && o.length < kOutputBufferLength) {
-    // What was searched is not searched again, unless a byte-order mark may still go from its front.
+    // What was searched is not searched again, unless a byte-order mark may still go from its
+    // front.
     size_t searched = MarkMayGo(o, s) ? 0 : o.length;
     Waited waited = FillOutputBuffer(o, w, s, p);
     if (waited != Waited::kOutput) return waited;

@@ -1,7 +1,7 @@
 // The output buffer and its lines: at most 512 bytes of the search's output buffered where the
-// listing's owner keeps it, refilled in chunks of at most 256 bytes, and cut into lines. A line is judged
-// only once its end is buffered, the buffer is full or the output has ended, so that the same
-// output cuts the same whatever its chunks.
+// listing's owner keeps it, refilled in chunks of at most 256 bytes, and cut into lines. A line is
+// judged only once its end is buffered, the buffer is full or the output has ended, so that the
+// same output cuts the same whatever its chunks.
 #pragma once
 
 #include <cstddef>

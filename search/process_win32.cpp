@@ -41,8 +41,7 @@ bool CreateKillingJob(void*, void** job) {
   if (made == nullptr) return false;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
-                               sizeof(limits))) {
+  if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
     CloseHandle(made);
     return false;
   }
@@ -74,7 +73,7 @@ bool ListHandles(void*, void* const (&handles)[3], void** list) {
 
 LPPROC_THREAD_ATTRIBUTE_LIST Attributes(void* list) {
   return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(static_cast<BYTE*>(list) +
-                                                         3 * sizeof(HANDLE));
+                                                        3 * sizeof(HANDLE));
 }
 
 void FreeList(void*, void* list) {

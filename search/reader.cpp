@@ -54,8 +54,7 @@ Taken TakeNextLine(ReaderState& r, const Search& s, FindRecord* record, const Re
     // A tool's notice or error, an empty line or a context separator among the results names no
     // entry; neither does a name that the field would cut. They are passed over, not the end.
     uint32_t codePage = s.encoding->codePage;
-    LineShape shape =
-        NameLine(r.previous, s, s.buffer, line.length, line.cut, record, codePage, p);
+    LineShape shape = NameLine(r.previous, s, s.buffer, line.length, line.cut, record, codePage, p);
     if (s.echo) p.print(p.user, codePage, s.buffer, line.length);  // as the entry's name reads
     NoteLine(r.unlisted, s, shape, s.buffer, line.length);
     if (*s.closing) return Taken::kClosed;  // from a message that the echo's call dispatched

@@ -113,7 +113,9 @@ class Terminated {
  public:
   Terminated(const char* text, size_t length)
       : heap_(length < sizeof(line_) ? nullptr : static_cast<char*>(malloc(length + 1))),
-        text_(heap_ != nullptr ? heap_ : length < sizeof(line_) ? line_ : nullptr) {
+        text_(heap_ != nullptr         ? heap_
+              : length < sizeof(line_) ? line_
+                                       : nullptr) {
     if (text_ == nullptr) return;
     memcpy(text_, text, length);
     text_[length] = 0;

@@ -11,7 +11,8 @@
 struct Search {
   // Unread output, NUL-terminated: kOutputBufferLength bytes and a terminator.
   char* buffer;
-  void** outputRead;  // the output pipe's read end; the reader closes it and sets it to null at the end
+  // The output pipe's read end: at the end of the output the reader closes it and sets it to null.
+  void** outputRead;
   void* process;
   void* job;  // null where the search runs in no job
   const OutputEncoding* encoding;

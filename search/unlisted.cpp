@@ -56,8 +56,7 @@ void StartUnlisted(UnlistedLines& u) {
   u.passedOver = 0;
 }
 
-void NoteLine(UnlistedLines& u, const Search& s, LineShape shape, const char* line,
-              size_t length) {
+void NoteLine(UnlistedLines& u, const Search& s, LineShape shape, const char* line, size_t length) {
   u.restShape = RestShape::kNone;  // a rest left to follow is this line's only
   if (shape == LineShape::kEntry) {
     u.listedAny = 1;

@@ -200,8 +200,7 @@ TEST(LaunchSuccess, ParentKeepsOnlyProcessOutputReadInputWriteAndJob) {
   EXPECT_EQ(h.inheritable, (Names{"R1", "W1", "W1e", "R2", "W2"}));
   // The parent's inheritable ends of the pipes that it keeps (R1, W2) are gone by the start, so
   // the output pipe breaks when the child ends even where the list cannot be used.
-  EXPECT_EQ(h.openAtStart,
-            (std::set<std::string>{"W1", "W1e", "R1p", "R2", "W2p", "job", "list"}));
+  EXPECT_EQ(h.openAtStart, (std::set<std::string>{"W1", "W1e", "R1p", "R2", "W2p", "job", "list"}));
   std::set<std::string> left;
   for (void* handle : h.open) left.insert(h.names[handle]);
   EXPECT_EQ(left, (std::set<std::string>{"process", "R1p", "W2p", "job"}));

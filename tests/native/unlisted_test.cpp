@@ -42,7 +42,8 @@ TEST(ReaderLines, OutputOfNoEntryAtAllEndsOnceAtItsEnd) {
   EXPECT_TRUE(output.closed);  // the end came from the output, not from the first line
   EXPECT_EQ(output.printed,
             (std::vector<std::string>{"no colon here", "--", "", "one: colon", kNoEntryMessage}));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kEnd);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kEnd);
   EXPECT_EQ(output.printed.size(), 5u);  // nothing is taken or said twice
 }
 

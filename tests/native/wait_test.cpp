@@ -200,9 +200,11 @@ TEST(ReaderWatch, OnlyAPressDuringTheListingStopsIt) {
   StartListing(context->reader, SearchOf(*context), platform);
   ASSERT_EQ(ReadFirstOutput(context->reader, SearchOf(*context), platform), Waited::kOutput);
   FindRecord record;
-  EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kEntry);   // a:1, handed over
-  EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kEscape);  // in the wait after it
-  EXPECT_EQ(held.polls, 5);  // the start's query, two while still held, one released, the press
+  EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform),
+            Taken::kEntry);  // a:1, handed over
+  EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform),
+            Taken::kEscape);  // in the wait after it
+  EXPECT_EQ(held.polls, 5);   // the start's query, two while still held, one released, the press
 }
 
 // The host may close the listing from a message that a pump, or a print's call, dispatched: the
@@ -220,10 +222,13 @@ TEST(ReaderWatch, ListingClosedFromADispatchedMessageStopsAtOnce) {
     FindRecord record;
     Taken taken = Taken::kEntry;
     int entries = 0;
-    while ((taken = TakeNextLine(context->reader, SearchOf(*context), &record, platform)) == Taken::kEntry) ++entries;
+    while ((taken = TakeNextLine(context->reader, SearchOf(*context), &record, platform)) ==
+           Taken::kEntry)
+      ++entries;
     EXPECT_EQ(taken, Taken::kClosed) << duringPrint;
     int reads = output.reads;
-    EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kClosed) << duringPrint;
+    EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, platform), Taken::kClosed)
+        << duringPrint;
     EXPECT_LE(output.reads, reads + 1) << duringPrint;
     EXPECT_FALSE(output.terminated);  // ApiClose ends the child
     if (duringPrint) {
