@@ -23,7 +23,7 @@ bool FormConfigPath(const wchar_t* moduleDirectory, wchar_t* path, size_t capaci
   return true;
 }
 
-bool IsMessageOutputOn(const wchar_t* value) {
+bool IsSwitchOn(const wchar_t* value) {
   return value[0] == L'1';
 }
 

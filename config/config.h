@@ -15,6 +15,13 @@ inline constexpr wchar_t kMessageOutputKey[] = L"MessageOutput";
 inline constexpr wchar_t kMessageOutputDefault[] = L"0";
 constexpr size_t kMessageOutputCapacity = 2;
 
+// 1: each entry's name goes on with a colon, a blank and the text of its line.
+inline constexpr wchar_t kEntryTextKey[] = L"EntryText";
+// 1: the search prints a column after the line number, and each entry's name keeps it.
+inline constexpr wchar_t kColumnNumbersKey[] = L"ColumnNumbers";
+inline constexpr wchar_t kSwitchOffDefault[] = L"0";
+constexpr size_t kSwitchCapacity = 2;
+
 inline constexpr wchar_t kGrepCommandKey[] = L"GrepCommand";
 inline constexpr wchar_t kGrepCommandDefault[] = L"findstr /N /I /P";
 constexpr size_t kGrepCommandCapacity = 8192;
@@ -47,8 +54,9 @@ void DirectoryOfPath(const wchar_t* path, wchar_t (&directory)[kPathCapacity]);
 // empty path reads no file at all, so the defaults apply.
 bool FormConfigPath(const wchar_t* moduleDirectory, wchar_t* path, size_t capacity);
 
-// The switch is on when the value's first character is "1", whatever follows.
-bool IsMessageOutputOn(const wchar_t* value);
+// A switch (MessageOutput, EntryText, ColumnNumbers) is on when the value's first character is
+// "1", whatever follows.
+bool IsSwitchOn(const wchar_t* value);
 
 // The code page that a CodePage value names: one to five decimal digits and nothing else, 1 to
 // 65535, not one of the system's aliases for another code page (0 to 3, 42). 0 for anything else.

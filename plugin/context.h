@@ -40,8 +40,10 @@ struct SearchContext {
   // The job the search runs in, with every process it starts: ending it ends them all. Null where
   // no job could be made or the child could not be put in one.
   void* job;
-  CallState call;      // one listing call at a time
-  ReaderState reader;  // what the reader keeps between the calls of a listing
+  uint8_t entryText;      // 1: an entry's name goes on with the text of its line (EntryText)
+  uint8_t columnNumbers;  // 1: the search prints a column after the line number (ColumnNumbers)
+  CallState call;         // one listing call at a time
+  ReaderState reader;     // what the reader keeps between the calls of a listing
 };
 
 // What a printed name may stand for in this search.
@@ -58,6 +60,8 @@ inline Search SearchOf(SearchContext& context) {
           .encoding = &context.encoding,
           .names = ScopeOf(context),
           .echo = context.messageOutput != 0,
+          .entryText = context.entryText != 0,
+          .columns = context.columnNumbers != 0,
           .closing = &context.call.closing};
 }
 
@@ -79,7 +83,7 @@ static_assert(offsetof(SearchContext, commandLine) == 566);
 static_assert(offsetof(SearchContext, baseDirectory) == 16952);
 static_assert(offsetof(SearchContext, configPath) == 17472);
 static_assert(offsetof(SearchContext, messageOutput) == 17992);
-static_assert(sizeof(SearchContext) == 23748);
+static_assert(sizeof(SearchContext) == 23752);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
 static_assert(offsetof(SearchContext, hostRecord) == 0);

@@ -21,34 +21,57 @@ int32_t LineNumberOf(const wchar_t* text) {
 
 // Every % other than the placeholders must be half of a %% pair lying wholly before them: any
 // other conversion would have been formatted with no argument behind it.
-bool OnlyLiteralPairsBefore(const wchar_t* t, const TemplatePlan& plan) {
-  for (size_t i = 0; i < plan.first; ++i) {
+bool OnlyLiteralPairsBefore(const wchar_t* t, size_t first) {
+  for (size_t i = 0; i < first; ++i) {
     if (t[i] != L'%') continue;
-    if (t[i + 1] != L'%' || i + 1 >= plan.first) return false;
+    if (t[i + 1] != L'%' || i + 1 >= first) return false;
     ++i;
   }
   return true;
 }
 
+// The `count` % signs at `at` are placeholders: %s once, %d and %c at most once each, and only
+// %% pairs before them.
+bool IsPlan(const wchar_t* t, const size_t* at, size_t count) {
+  bool s = false, d = false, c = false;
+  for (size_t i = 0; i < count; ++i) {
+    wchar_t letter = t[at[i] + 1];
+    if (letter != L's' && letter != L'd' && letter != L'c') return false;
+    bool& seen = letter == L's' ? s : letter == L'd' ? d : c;
+    if (seen) return false;
+    seen = true;
+  }
+  return s && OnlyLiteralPairsBefore(t, at[0]);
+}
+
+// The column after the line number that starts `text`: a colon, digits, then a colon or the end.
+// 1 when there is none.
+int32_t ColumnOf(const wchar_t* text) {
+  const wchar_t* at = text;
+  while (*at >= L'0' && *at <= L'9') ++at;
+  if (*at != L':') return 1;
+  const wchar_t* digits = at + 1;
+  const wchar_t* end = digits;
+  while (*end >= L'0' && *end <= L'9') ++end;
+  return end > digits && (*end == L':' || *end == 0) ? LineNumberOf(digits) : 1;
+}
+
 }  // namespace
 
 TemplatePlan RecognizeTemplate(const wchar_t* t) {
-  size_t second = kNone, first = kNone;
+  size_t percents[3] = {kNone, kNone, kNone};  // the last three, the last one last
+  size_t total = 0;
   for (size_t i = 0; t[i] != 0; ++i) {
     if (t[i] != L'%') continue;
-    first = second;
-    second = i;
+    percents[0] = percents[1];
+    percents[1] = percents[2];
+    percents[2] = i;
+    ++total;
   }
-  if (second == kNone) return {TemplateShape::kUnusable, 0, 0};
-  wchar_t last = t[second + 1];
-  if (first == kNone) {
-    if (last == L's') return {TemplateShape::kPath, second, second};
-    return {TemplateShape::kUnusable, 0, 0};
-  }
-  wchar_t before = t[first + 1];
-  if (before == L'd' && last == L's') return {TemplateShape::kLineThenPath, first, second};
-  if (before == L's' && last == L'd') return {TemplateShape::kPathThenLine, first, second};
-  return {TemplateShape::kUnusable, 0, 0};
+  if (total >= 3 && IsPlan(t, percents, 3)) return {3, {percents[0], percents[1], percents[2]}};
+  size_t count = total >= 2 ? 2 : total;
+  if (count == 0 || !IsPlan(t, percents + 3 - count, count)) return {0, {}};
+  return {count, {percents[3 - count], percents[2], 0}};
 }
 
 EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_t* entryPath,
@@ -56,17 +79,19 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
                                       RealFile& real, wchar_t (&command)[kEntryCommandCapacity]) {
   command[0] = 0;
   TemplatePlan plan = RecognizeTemplate(entryTemplate);
-  if (plan.shape == TemplateShape::kUnusable || !OnlyLiteralPairsBefore(entryTemplate, plan))
-    return EntryCommandOutcome::kBadTemplate;
+  if (plan.count == 0) return EntryCommandOutcome::kBadTemplate;
   if (entryPath == nullptr || entryPath[0] == 0) return EntryCommandOutcome::kBadEntry;
 
-  // The host passes the listing's root "/" before the EntryName; the line number follows the
-  // last colon, so a drive letter's colon stays in the file part.
+  // The host passes the listing's root "/" before the EntryName; a drive letter's colon stays in
+  // the file part. Text after the line number may hold colons and digits of its own.
   const wchar_t* entry = entryPath + 1;
   size_t entryLength = wcslen(entry);
   if (entryLength >= kPathCapacity) return EntryCommandOutcome::kBadEntry;
-  size_t colon = LastColon(entry, entryLength);
+  bool more = context.entryText != 0 || context.columnNumbers != 0;
+  size_t colon = more ? FirstColon(entry, entryLength) : LastColon(entry, entryLength);
   int32_t line = colon < entryLength ? LineNumberOf(entry + colon + 1) : 0;
+  int32_t column =
+      colon < entryLength && context.columnNumbers != 0 ? ColumnOf(entry + colon + 1) : 1;
 
   // The entry's 259 characters and the BaseDirectory's 259 always fit.
   FindRealFile(ScopeOf(context), entry, colon, files, real);
@@ -75,17 +100,18 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
   if (!IsReachable(path)) return EntryCommandOutcome::kTooLong;
 
   FieldWriter out = StartField(command);
-  for (size_t i = 0; entryTemplate[i] != 0; ++i) {
+  for (size_t i = 0, next = 0; entryTemplate[i] != 0; ++i) {
     wchar_t c = entryTemplate[i];
-    if (i == plan.first || i == plan.second) {
-      if (entryTemplate[i + 1] == L's') {
+    if (next < plan.count && i == plan.at[next]) {
+      wchar_t letter = entryTemplate[++i];
+      if (letter == L's') {
         PutChar(out, L'"');
         PutText(out, path);
         PutChar(out, L'"');
       } else {
-        PutDecimal(out, line);
+        PutDecimal(out, letter == L'd' ? line : column);
       }
-      ++i;  // the placeholder's letter
+      ++next;
     } else if (c == L'%') {
       PutChar(out, L'%');  // a %% pair gives one percent sign
       ++i;

@@ -11,20 +11,16 @@
 // The host's room for a command: the template's own text and a quoted real path.
 constexpr size_t kEntryCommandCapacity = 520;
 
-enum class TemplateShape {
-  kUnusable,
-  kPath,          // a single %s
-  kLineThenPath,  // ... %d ... %s
-  kPathThenLine,  // ... %s ... %d
-};
-
+// Where a template's placeholders stand: %s (the quoted real path), %d (the line number) and %c
+// (the column), each letter right after its %.
 struct TemplatePlan {
-  TemplateShape shape;
-  size_t first;   // position of the first placeholder's %
-  size_t second;  // position of the second placeholder's % (== first for a single one)
+  size_t count;  // 1 to 3; 0 when the template is unusable
+  size_t at[3];  // each placeholder's %, in order
 };
 
-// Judges a template by its last two % signs (or its only one) and the letter right after each.
+// Judges a template by its last three % signs when they are %s, %d and %c in any order, else by
+// its last two (or its only one): %s once, and %d or %c beside it. Every other % must be half of a
+// %% pair standing wholly before them.
 TemplatePlan RecognizeTemplate(const wchar_t* entryTemplate);
 
 enum class EntryCommandOutcome {
@@ -37,7 +33,9 @@ enum class EntryCommandOutcome {
 };
 
 // Expands the template for an entry path ("/" followed by the EntryName), on the real file that
-// the name stands for (`real`). The template is never used as a printf format: only its
+// the name stands for (`real`). The line number follows the last colon; where the context's
+// listing writes columns or text after the line number, the file part ends at the first colon
+// instead, the line number follows it, and a column may follow that (%c is 1 without one). The template is never used as a printf format: only its
 // placeholders and "%%" pairs before them are expanded.
 EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_t* entryPath,
                                       const wchar_t* entryTemplate, const FileSystem& files,

@@ -1,11 +1,13 @@
 #include "search/line_entry.h"
 
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 
 #include "common/file_line.h"
 #include "common/fixed_text.h"
 #include "common/real_file.h"
+#include "search/entry_text.h"
 
 namespace {
 
@@ -99,15 +101,37 @@ bool NameEntry(PreviousFile& previous, const Search& s, const NameBytes& name, F
     memcpy(previous.filePart, name.text, name.filePart);
     previous.filePart[name.filePart] = 0;
     previous.codePage = codePage;
+    ++previous.runs;
   }
   PutFacts(record, previous.facts);
   return true;
+}
+
+// Where the EntryName ends: at the colon after a column (digits after the second colon, then a
+// colon) where the search prints columns, else at the second colon.
+size_t EntryNameEnd(const Search& s, const char* line, size_t length, size_t second) {
+  if (!s.columns) return second;
+  size_t at = second + 1;
+  while (at < length && line[at] >= '0' && line[at] <= '9') ++at;
+  return at > second + 1 && at < length && line[at] == ':' ? at : second;
+}
+
+// The line's text after the EntryName in the record, read in the code page that named its file.
+void PutLineText(const char* text, size_t length, FindRecord* record, uint32_t codePage,
+                 const ReaderPlatform& p) {
+  wchar_t wide[kOutputBufferLength + 1];
+  size_t wideLength = 0;
+  if (p.toWide(p.user, codePage, text, length, wide, std::size(wide), &wideLength) ==
+      Decoded::kTooLong)
+    return;
+  PutEntryText(record->name, wcslen(record->name), wide, wideLength);
 }
 
 }  // namespace
 
 void StartNaming(PreviousFile& previous) {
   previous.codePage = 0;
+  previous.runs = 0;
 }
 
 LineShape NameLine(PreviousFile& previous, const Search& s, const char* line, size_t length,
@@ -116,6 +140,8 @@ LineShape NameLine(PreviousFile& previous, const Search& s, const char* line, si
   size_t second = SecondColon(line, length, first);
   if (second == length) return cut ? LineShape::kUndecided : LineShape::kNoEntry;
   if (!IsLineNumber(line + first + 1, second - first - 1)) return LineShape::kNoEntry;
-  bool named = NameEntry(previous, s, {line, first, second}, record, codePage, p);
-  return named ? LineShape::kEntry : LineShape::kTooLong;
+  size_t end = EntryNameEnd(s, line, length, second);
+  if (!NameEntry(previous, s, {line, first, end}, record, codePage, p)) return LineShape::kTooLong;
+  if (s.entryText) PutLineText(line + end + 1, length - end - 1, record, codePage, p);
+  return LineShape::kEntry;
 }

@@ -17,6 +17,9 @@ struct PreviousFile {
   char filePart[kOutputBufferLength + 1];
   FileFacts facts;
   uint32_t codePage;
+  // Runs of entries of one file named since the listing started, as tools print a file's matches
+  // together.
+  uint32_t runs;
 };
 
 // What a line is to the listing.
@@ -31,8 +34,10 @@ enum class LineShape : uint8_t {
 void StartNaming(PreviousFile& previous);
 
 // The entry the `length` bytes of `line` name, when they name one: two colons (a drive's does not
-// count) with a line number between them, and a name that fits the field. `cut`: the line's end is
-// not buffered. For kEntry the record holds the EntryName and its real file's size, time and
+// count) with a line number between them, and a name that fits the field. Where the search prints
+// columns, digits and a colon after the second colon are the column, which the EntryName keeps.
+// `cut`: the line's end is not buffered. For kEntry the record holds the EntryName (with ": " and
+// the line's text after it where the search asks for it) and its real file's size, time and
 // attributes; `codePage` gets the code page whose reading named the file (the line's echo reads
 // the same). Where the configured code page's reading of the name names no file but the other
 // code page's names one, the entry takes that reading.

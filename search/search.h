@@ -18,6 +18,8 @@ struct Search {
   const OutputEncoding* encoding;
   NameScope names;  // what a printed name may stand for
   bool echo;        // every line goes to the host's message area as read
+  bool entryText;   // an entry's name goes on with ": " and the text of its line
+  bool columns;     // a column may follow the line number, and then ends the EntryName
   // Set by the listing's owner when the host closed the listing from a message that a wait (or a
   // print) dispatched: the reader stops at once.
   const uint8_t* closing;

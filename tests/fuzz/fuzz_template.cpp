@@ -17,7 +17,7 @@
 namespace {
 
 std::wstring Wide(const std::string& bytes) {
-  static const wchar_t kCommon[] = L"%%%%dsSlD5:.\\\"/ x";
+  static const wchar_t kCommon[] = L"%%%%dscSlD5:.\\\"/ x";
   std::wstring text;
   for (unsigned char b : bytes) {
     if (b >= 0xC0)
@@ -30,30 +30,36 @@ std::wstring Wide(const std::string& bytes) {
   return text;
 }
 
-// The recognition rules written afresh, not taken from the product: the last two % signs (or the
-// only one) are the placeholders, judged by the letter right after each; every other % must be
-// half of a %% pair standing wholly before them.
-TemplatePlan ModelPlan(const std::wstring& t) {
-  const TemplatePlan unusable = {TemplateShape::kUnusable, 0, 0};
+// The recognition rules written afresh, not taken from the product: the last three % signs when
+// they are %s, %d and %c in some order, else the last two (or the only one): %s once, beside it
+// %d or %c; every other % must be half of a %% pair standing wholly before them. The placeholders'
+// positions, in order; none when the template is unusable.
+std::vector<size_t> ModelPlan(const std::wstring& t) {
   std::vector<size_t> percents;
   for (size_t i = 0; i < t.size(); ++i)
     if (t[i] == L'%') percents.push_back(i);
-  if (percents.empty()) return unusable;
-  size_t second = percents.back();
-  size_t first = percents.size() > 1 ? percents[percents.size() - 2] : second;
   auto letter = [&](size_t at) { return at + 1 < t.size() ? t[at + 1] : L'\0'; };
-  TemplatePlan plan = unusable;
-  if (first == second && letter(second) == L's') plan = {TemplateShape::kPath, first, second};
-  if (first != second && letter(first) == L'd' && letter(second) == L's')
-    plan = {TemplateShape::kLineThenPath, first, second};
-  if (first != second && letter(first) == L's' && letter(second) == L'd')
-    plan = {TemplateShape::kPathThenLine, first, second};
-  // The other % signs all stand before the placeholders; they must pair up as %%.
-  size_t others = percents.size() > 1 ? percents.size() - 2 : 0;
-  if (others % 2 != 0) return unusable;
-  for (size_t k = 0; k < others; k += 2)
-    if (percents[k + 1] != percents[k] + 1) return unusable;
-  return plan;
+  auto usable = [&](size_t count) {
+    if (percents.size() < count) return false;
+    std::wstring letters;
+    for (size_t k = percents.size() - count; k < percents.size(); ++k)
+      letters += letter(percents[k]);
+    std::sort(letters.begin(), letters.end());
+    bool placeholders = count == 3   ? letters == L"cds"
+                        : count == 2 ? letters == L"ds" || letters == L"cs"
+                                     : letters == L"s";
+    size_t others = percents.size() - count;
+    if (!placeholders || others % 2 != 0) return false;
+    for (size_t k = 0; k < others; k += 2)
+      if (percents[k + 1] != percents[k] + 1) return false;
+    return true;
+  };
+  size_t count = usable(3) ? 3
+                 : usable(std::min<size_t>(percents.size(), 2))
+                     ? std::min<size_t>(percents.size(), 2)
+                     : 0;
+  if (count == 0) return {};
+  return std::vector<size_t>(percents.end() - static_cast<long>(count), percents.end());
 }
 
 }  // namespace
@@ -80,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = kEntryCommandCapacity; i < kEntryCommandCapacity + 16; ++i)
     if (guarded[i] != L'#') abort();
 
-  TemplatePlan plan = ModelPlan(entryTemplate);
-  if (plan.shape == TemplateShape::kUnusable) {
+  std::vector<size_t> plan = ModelPlan(entryTemplate);
+  if (plan.empty()) {
     if (outcome != EntryCommandOutcome::kBadTemplate) abort();
     return 0;
   }
@@ -150,10 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool refused = (unc && (parts[2] == L"." || parts[2] == L"?")) ||
                  (parts.size() >= 2 && parts[0].empty() && parts[1] == L"??");
   if (!refused && unc) {
-    std::wstring plainBase = base.compare(0, 8, L"\\\\?\\UNC\\") == 0 ||
-                                     base.compare(0, 8, L"\\\\.\\UNC\\") == 0
-                                 ? L"\\\\" + base.substr(8)
-                                 : base;
+    std::wstring plainBase =
+        base.compare(0, 8, L"\\\\?\\UNC\\") == 0 || base.compare(0, 8, L"\\\\.\\UNC\\") == 0
+            ? L"\\\\" + base.substr(8)
+            : base;
     std::vector<std::wstring> baseParts(1);
     for (wchar_t c : plainBase) {
       if (isSeparator(c))
@@ -180,9 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::wstring root = rootOf(base);
   bool fromRoot = isSeparator(file[0]) && isSeparator(base[0]) && !isSeparator(base[1]);
-  std::wstring path = isAbsolute(name) || fromRoot                ? file
+  std::wstring path = isAbsolute(name) || fromRoot            ? file
                       : isSeparator(file[0]) && !root.empty() ? root + file
-                                                               : base + L"\\" + file;
+                                                              : base + L"\\" + file;
   // Under a base in the long form, which Windows takes literally, the path is resolved: only
   // that it is built or refused, whole, is checked here.
   if (path.compare(0, 4, L"\\\\?\\") == 0) {
@@ -191,20 +197,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::wstring quoted = L"\"" + path + L"\"";
 
-  // The platform's formatter, given exactly the arguments the template's shape names.
-  std::wstring format;
-  for (size_t i = 0; i < entryTemplate.size(); ++i) {
-    format += entryTemplate[i];
-    if ((i == plan.first || i == plan.second) && entryTemplate[i + 1] == L's') format += L'l';
+  // The platform's formatter for the text between the placeholders (it gives a %% pair one %),
+  // and what each placeholder stands for: the column is 1, the context writing none.
+  std::wstring reference;
+  auto formatted = [](const std::wstring& piece) {
+    std::wstring out(4096, L'\0');
+    int n = swprintf(&out[0], out.size(), piece.c_str());
+    if (n < 0) abort();
+    out.resize(static_cast<size_t>(n));
+    return out;
+  };
+  size_t from = 0;
+  for (size_t at : plan) {
+    reference += formatted(entryTemplate.substr(from, at - from));
+    wchar_t letter = entryTemplate[at + 1];
+    reference += letter == L's' ? quoted : letter == L'd' ? std::to_wstring(line) : L"1";
+    from = at + 2;
   }
-  std::wstring reference(4096, L'\0');
-  int n = plan.shape == TemplateShape::kPath
-              ? swprintf(&reference[0], reference.size(), format.c_str(), quoted.c_str())
-          : plan.shape == TemplateShape::kLineThenPath
-              ? swprintf(&reference[0], reference.size(), format.c_str(), line, quoted.c_str())
-              : swprintf(&reference[0], reference.size(), format.c_str(), quoted.c_str(), line);
-  if (n < 0) abort();
-  reference.resize(static_cast<size_t>(n));
+  reference += formatted(entryTemplate.substr(from));
   // Past the system's limit only an absolute path is reached (through its long form).
   bool reachable = path.size() < kPathCapacity || isAbsolute(path);
   bool fits = reachable && reference.size() < kEntryCommandCapacity;

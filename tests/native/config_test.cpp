@@ -24,10 +24,10 @@ TEST(ConfigPath, TooLongOrUnknownDirectoryLeavesNoPath) {
 }
 
 TEST(ConfigValues, MessageOutputIsOnlyAFirstCharacterOne) {
-  EXPECT_TRUE(IsMessageOutputOn(L"1"));
-  EXPECT_TRUE(IsMessageOutputOn(L"1x"));
+  EXPECT_TRUE(IsSwitchOn(L"1"));
+  EXPECT_TRUE(IsSwitchOn(L"1x"));
   for (const wchar_t* off : {L"0", L"", L" 1", L"yes", L"true", L"on"})
-    EXPECT_FALSE(IsMessageOutputOn(off)) << off;
+    EXPECT_FALSE(IsSwitchOn(off)) << off;
 }
 
 TEST(ModuleDirectory, KeepsDriveAndDirectoryWithTheTrailingSeparator) {

@@ -28,8 +28,10 @@ struct Built {
 };
 
 Built Build(const wchar_t* entryTemplate, const wchar_t* entryPath = L"/src\\a.c:12",
-            const wchar_t* base = L"C:\\work") {
+            const wchar_t* base = L"C:\\work", bool entryText = false, bool columns = false) {
   auto context = ContextFor(base);
+  context->entryText = entryText ? 1 : 0;
+  context->columnNumbers = columns ? 1 : 0;
   wchar_t command[kEntryCommandCapacity];
   wmemset(command, L'#', kEntryCommandCapacity);
   RealFile real;
@@ -70,11 +72,24 @@ TEST(EntryTemplate, UnusableShapesAreRejected) {
   }
 }
 
-TEST(EntryTemplate, RecognitionLooksOnlyAtTheLastTwoPercentSigns) {
-  EXPECT_EQ(RecognizeTemplate(L"%5x %d %s").shape, TemplateShape::kLineThenPath);
-  EXPECT_EQ(RecognizeTemplate(L"%s %d").shape, TemplateShape::kPathThenLine);
-  EXPECT_EQ(RecognizeTemplate(L"only %s").shape, TemplateShape::kPath);
-  EXPECT_EQ(RecognizeTemplate(L"%d").shape, TemplateShape::kUnusable);
+// The last three % signs when they are %s, %d and %c; else the last two, or the only one.
+TEST(EntryTemplate, RecognitionLooksOnlyAtTheLastTwoOrThreePercentSigns) {
+  struct Row {
+    const wchar_t* entryTemplate;
+    size_t count;
+    size_t first;
+  } rows[] = {
+      {L"100%% %d %s", 2, 6}, {L"%s %d", 2, 0},    {L"only %s", 1, 5},     {L"%d", 0, 0},
+      {L"%c %d %s", 3, 0},    {L"%s:%d:%c", 3, 0}, {L"%%c %d %s", 2, 4},   {L"%c %s", 2, 0},
+      {L"%c %c %s", 0, 0},    {L"%c %d", 0, 0},    {L"%x %c %d %s", 0, 0}, {L"%%%%%c%s%d", 3, 4},
+  };
+  for (const Row& row : rows) {
+    TemplatePlan plan = RecognizeTemplate(row.entryTemplate);
+    EXPECT_EQ(plan.count, row.count) << row.entryTemplate;
+    if (plan.count > 0) {
+      EXPECT_EQ(plan.at[0], row.first) << row.entryTemplate;
+    }
+  }
 }
 
 TEST(EntryCommand, LineNumberFollowsTheLastColon) {
@@ -82,8 +97,7 @@ TEST(EntryCommand, LineNumberFollowsTheLastColon) {
   // the directory's share. On a server the user did not name, it opens nothing.
   EXPECT_EQ(Build(L"%d %s", L"/C:\\x.c:40").command, L"40 \"C:\\x.c\"");
   EXPECT_EQ(Build(L"%d %s", L"/d:/x.c").command, L"0 \"d:/x.c\"");
-  EXPECT_EQ(Build(L"%d %s", L"/\\\\srv\\x.c:7", L"\\\\srv\\x.c").command,
-            L"7 \"\\\\srv\\x.c\"");
+  EXPECT_EQ(Build(L"%d %s", L"/\\\\srv\\x.c:7", L"\\\\srv\\x.c").command, L"7 \"\\\\srv\\x.c\"");
   Built refused = Build(L"%d %s", L"/\\\\srv\\x.c:7");
   EXPECT_EQ(refused.outcome, EntryCommandOutcome::kRefused);
   EXPECT_EQ(refused.command, L"");
@@ -94,6 +108,57 @@ TEST(EntryCommand, LineNumberFollowsTheLastColon) {
   // Beyond 32 bits the number stays at the nearest end of %d's range.
   EXPECT_EQ(Build(L"%d %s", L"/a.c:99999999999").command, L"2147483647 \"C:\\work\\a.c\"");
   EXPECT_EQ(Build(L"%d %s", L"/a.c:-99999999999").command, L"-2147483648 \"C:\\work\\a.c\"");
+}
+
+// %c is the column: with %s and %d, the last three % signs in any order, %% pairs before them.
+TEST(EntryTemplate, ColumnPlaceholderInEveryOrder) {
+  const std::wstring path = L"\"C:\\work\\src\\a.c\"";
+  const wchar_t* entry = L"/src\\a.c:12:5";
+  struct Row {
+    const wchar_t* entryTemplate;
+    std::wstring expected;
+  } rows[] = {
+      {L"e %s %d %c", L"e " + path + L" 12 5"},
+      {L"e %s %c %d", L"e " + path + L" 5 12"},
+      {L"e %d %s %c", L"e 12 " + path + L" 5"},
+      {L"e %d %c %s", L"e 12 5 " + path},
+      {L"e %c %s %d", L"e 5 " + path + L" 12"},
+      {L"e %c %d %s", L"e 5 12 " + path},
+      {L"e %s:%c", L"e " + path + L":5"},
+      {L"e -c%c %s", L"e -c5 " + path},
+      {L"%%x%% -n%d -c%c %s", L"%x% -n12 -c5 " + path},
+  };
+  for (const Row& row : rows) {
+    Built b = Build(row.entryTemplate, entry, L"C:\\work", false, true);
+    EXPECT_EQ(b.outcome, EntryCommandOutcome::kBuilt) << row.entryTemplate;
+    EXPECT_EQ(b.command, row.expected) << row.entryTemplate;
+  }
+  // Without a column in the name %c is 1; so it is where the search writes none.
+  EXPECT_EQ(Build(L"%s %d %c", L"/a.c:12", L"C:\\w", false, true).command, L"\"C:\\w\\a.c\" 12 1");
+  EXPECT_EQ(Build(L"%s %d %c", L"/a.c:12:5", L"C:\\w").command, L"\"C:\\w\\a.c:12\" 5 1");
+  for (const wchar_t* broken : {L"%c %c %s", L"%c %d", L"%c", L"%s %d %c %c", L"%x %c %d %s",
+                                L"%c%% %d %s", L"%s %d %C", L"%%c %d %s %c %x"}) {
+    Built b = Build(broken, entry, L"C:\\work", false, true);
+    EXPECT_EQ(b.outcome, EntryCommandOutcome::kBadTemplate) << broken;
+    EXPECT_EQ(b.command, L"") << broken;
+  }
+}
+
+// With EntryText the name goes on after its line number with text that may hold colons and
+// digits of its own: the line number is the one right after the file part, and the column the one
+// after it where the search writes columns.
+TEST(EntryCommand, TextAfterTheLineNumberIsNotReadForIt) {
+  const wchar_t* t = L"%s %d %c";
+  EXPECT_EQ(Build(t, L"/a.c:7: x = y ? 1 : 2", L"C:\\w", true).command, L"\"C:\\w\\a.c\" 7 1");
+  EXPECT_EQ(Build(t, L"/C:\\a.c:7:3: b:9:", L"C:\\w", true, true).command, L"\"C:\\a.c\" 7 3");
+  EXPECT_EQ(Build(t, L"/a.c:7: 3: x", L"C:\\w", true, true).command, L"\"C:\\w\\a.c\" 7 1");
+  EXPECT_EQ(Build(t, L"/a.c:7:3x", L"C:\\w", false, true).command, L"\"C:\\w\\a.c\" 7 1");
+  wchar_t copied[kPathCapacity];
+  RealFile real;
+  auto context = ContextFor(L"C:\\w");
+  context->entryText = 1;
+  ASSERT_TRUE(FillRealPath(*context, L"a.c:7: x:1", kNoFiles, real, copied, kPathCapacity));
+  EXPECT_STREQ(copied, L"C:\\w\\a.c");
 }
 
 TEST(EntryCommand, TooLongFailsCleanly) {
@@ -185,7 +250,8 @@ TEST(EntryCopyTo, LongRealPathIsGivenWithinTheCapacityWhenAbsolute) {
   ASSERT_TRUE(FillRealPath(*context, name.c_str(), kNoFiles, real, destination.data(), 500));
   EXPECT_EQ(std::wstring(destination.data()), path);
   EXPECT_EQ(destination[500], L'#');
-  ASSERT_TRUE(FillRealPath(*context, name.c_str(), kNoFiles, real, destination.data(), kPathCapacity));
+  ASSERT_TRUE(
+      FillRealPath(*context, name.c_str(), kNoFiles, real, destination.data(), kPathCapacity));
   EXPECT_EQ(std::wstring(destination.data(), kPathCapacity), path.substr(0, kPathCapacity));
   auto relative = ContextFor(base.c_str() + 3);
   EXPECT_FALSE(FillRealPath(*relative, name.c_str(), kNoFiles, real, destination.data(), 500));

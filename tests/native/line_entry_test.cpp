@@ -210,6 +210,29 @@ TEST(ReaderFiles, NameTheSettingMisreadsTakesTheReadingThatNamesAFile) {
   }
 }
 
+// With EntryText the line's text is read as the name was: in the reading that names the file, and
+// a double-byte character cut by the buffer's end or by the field is never shown in part.
+TEST(ReaderFiles, TheLineTextIsReadAsTheNameWas) {
+  const std::string memo = "docs\\\x83\x81\x83\x82.txt", text = "\x83\x65\x83\x4c";  // メモ, テキ
+  FakeOutput output;
+  output.chunks = {Cp932ToUtf8(memo + ":2:" + text + "\n")};
+  output.files[L"C:\\w\\docs\\\u30e1\u30e2.txt"] = Facts(7);
+  ListOptions options = {.toWide = IconvToWide, .baseDirectory = L"C:\\w", .entryText = true};
+  EXPECT_EQ(List(output, options).names,
+            (std::vector<std::wstring>{L"docs\\\u30e1\u30e2.txt:2: \u30c6\u30ad"}));
+  std::string a;
+  for (int i = 0; i < 300; ++i) a += "\x82\xa0";  // あ
+  for (const std::string& entryName : {std::string("a.c:1"), std::string("a.c:12")}) {
+    FakeOutput wide;
+    wide.chunks = {entryName + ":" + a + "\n"};
+    std::vector<std::wstring> names = List(wide, options).names;
+    ASSERT_EQ(names.size(), 1u) << entryName;
+    std::wstring expected(entryName.begin(), entryName.end());
+    expected += L": " + std::wstring(259 - expected.size() - 3, L'\u3042') + L"\u2026";
+    EXPECT_EQ(names[0], expected) << entryName;
+  }
+}
+
 // Names whose bytes differ can read alike in the configured code page (the bytes that are no
 // character there become the same mark): each still shows its own file's facts, and is named as
 // the reading that found its file reads it.

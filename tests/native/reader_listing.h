@@ -29,6 +29,8 @@ struct ListOptions {
   OutputEncoding encoding = Cp932Encoding();
   decltype(ReaderPlatform::toWide) toWide = FakeToWide;
   const wchar_t* baseDirectory = L"";
+  bool entryText = false;
+  bool columns = false;
 };
 
 // Lists the output as ApiFindFirst and ApiFindNext would: one wait, then lines until -1.
@@ -39,6 +41,8 @@ inline Listing List(FakeOutput& output, const ListOptions& options = {}) {
   context->messageOutput = options.echo ? 1 : 0;
   context->encoding = options.encoding;
   wcscpy(context->baseDirectory, options.baseDirectory);
+  context->entryText = options.entryText ? 1 : 0;
+  context->columnNumbers = options.columns ? 1 : 0;
   ReaderPlatform platform = FakePlatform(output);
   platform.toWide = options.toWide;
   Listing listing;

@@ -1,0 +1,89 @@
+// What an entry's name shows of its line: the text after the EntryName as a file name can hold it,
+// and the column the search printed.
+#include "search/entry_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/native/reader_listing.h"
+
+namespace {
+
+std::wstring Named(const std::wstring& entryName, const std::wstring& text) {
+  wchar_t name[kPathCapacity];
+  wcscpy(name, entryName.c_str());
+  PutEntryText(name, entryName.size(), text.data(), text.size());
+  return name;
+}
+
+TEST(EntryText, ShowsTheTextAsAFileNameCanHoldIt) {
+  EXPECT_EQ(Named(L"a.c:42", L" int main(void)  "), L"a.c:42: int main(void)");
+  EXPECT_EQ(Named(L"a.c:1", L"\tif (a<b && c>d || e == \"?\") *p = 0;\r"),
+            L"a.c:1: if (a\uff1cb && c\uff1ed \uff5c\uff5c e == \uff02\uff1f\uff02) \uff0ap = 0;");
+  EXPECT_EQ(Named(L"a.c:1", L"x\ty\x1b[0mz\x7f"), L"a.c:1: x y [0mz");
+  EXPECT_EQ(Named(L"a.c:1", L"a: b:3: c"), L"a.c:1: a: b:3: c");  // colons and digits stay
+  // Nothing to show: the EntryName alone.
+  EXPECT_EQ(Named(L"a.c:1", L""), L"a.c:1");
+  EXPECT_EQ(Named(L"a.c:1", L" \t \r"), L"a.c:1");
+}
+
+TEST(EntryText, ANameThatWouldPass259CharactersEndsWithTheMark) {
+  std::wstring entryName = L"src\\a.c:7";
+  std::wstring fits(259 - entryName.size() - 2, L'x');
+  EXPECT_EQ(Named(entryName, fits), entryName + L": " + fits);
+  std::wstring cut = Named(entryName, fits + L"y");
+  ASSERT_EQ(cut.size(), 259u);
+  EXPECT_EQ(cut, entryName + L": " + fits.substr(1) + L"\u2026");
+  // A character outside the basic plane is two of the field's characters: never half of it.
+  for (size_t before = fits.size() - 3; before <= fits.size(); ++before) {
+    std::wstring text = std::wstring(before, L'x') + L"\U0001F600\U0001F600" + L"zz";
+    std::wstring name = Named(entryName, text);
+    ASSERT_LE(name.size(), 259u) << before;
+    EXPECT_EQ(name.back(), L'\u2026') << before;
+    wchar_t last = name[name.size() - 2];
+    EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF) << before;
+  }
+  // An EntryName of 259 characters stays whole, without its text.
+  std::wstring longest(259, L'n');
+  EXPECT_EQ(Named(longest, L"text"), longest);
+  std::wstring roomForTheMark(256, L'n');
+  EXPECT_EQ(Named(roomForTheMark, L"text"), roomForTheMark + L": \u2026");
+}
+
+// The text is read in the code page that named the entry's file, as far as the buffer held it.
+TEST(EntryText, ListedWithTheLineTextInTheReadingThatNamedTheFile) {
+  ListOptions text;
+  text.entryText = true;
+  Listing l = ListWhole("a.c:1:  int x;\r\nb.c:2:\nno match\nd.c:4:\x1b[1m<b>\n", text);
+  EXPECT_EQ(l.names,
+            (std::vector<std::wstring>{L"a.c:1: int x;", L"b.c:2", L"d.c:4: [1m\uff1cb\uff1e"}));
+  // A line longer than the buffer: its buffered part, cut with the mark.
+  std::string longLine = "e.c:5:" + std::string(700, 'w') + "\n";
+  Listing cut = ListWhole(longLine + "f.c:6:v\n", text);
+  ASSERT_EQ(cut.names.size(), 2u);
+  EXPECT_EQ(cut.names[0], L"e.c:5: " + std::wstring(259 - 8, L'w') + L"\u2026");
+  EXPECT_EQ(cut.names[1], L"f.c:6: v");
+  // Off, the names are the EntryNames.
+  EXPECT_EQ(ListWhole("a.c:1:  int x;\n").names, (std::vector<std::wstring>{L"a.c:1"}));
+}
+
+// With columns, digits and a colon after the line number end the EntryName: two matches on one
+// line are two names.
+TEST(EntryColumns, TheColumnEndsTheEntryNameWhereTheSearchPrintsOne) {
+  ListOptions columns;
+  columns.columns = true;
+  const std::string output = "a.c:3:5:x = y\na.c:3:9:x = y\nb.c:4:x:7\nc.c:5::z\nd.c:6:12\n";
+  EXPECT_EQ(ListWhole(output, columns).entries,
+            (Entries{"a.c:3:5", "a.c:3:9", "b.c:4", "c.c:5", "d.c:6"}));
+  EXPECT_EQ(ListWhole(output).entries, (Entries{"a.c:3", "a.c:3", "b.c:4", "c.c:5", "d.c:6"}));
+  columns.entryText = true;
+  EXPECT_EQ(ListWhole(output, columns).entries,
+            (Entries{"a.c:3:5: x = y", "a.c:3:9: x = y", "b.c:4: x:7", "c.c:5: :z", "d.c:6: 12"}));
+  // The column is part of the EntryName, which is never cut: too long for the field, passed over.
+  std::string name(250, 'n');
+  Listing l = ListWhole(name + ":1:12345678:x\n" + name + ":1:x\n", columns);
+  EXPECT_EQ(l.entries, (Entries{name + ":1: x"}));
+}
+
+}  // namespace
