@@ -77,6 +77,25 @@ inline constexpr char kRefusedClimbMessage[] =
     "\xc8\x82\xa2\x83t\x83H\x83\x8b\x83_\x81[\x82\xa9\x82\xe7\x81u..\x81v\x82\xc5\x8f\xe3"
     "\x82\xc9\x8fo\x82\xe9\x82\xbd\x82\xdf\x8eg\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
 
+// 検索結果 N 件 (M ファイル)、S.S 秒で一覧にしました。 With message output on, the end of a listing
+// (its output's end or Escape): the entries listed, the files they name (runs of one file's
+// entries) and the seconds from the start of the listing. A printf format: three counts and a
+// tenth.
+inline constexpr char kSummaryFormat[] =
+    "\x8c\x9f\x8d\xf5\x8c\x8b\x89\xca %lu \x8c\x8f (%lu \x83t\x83@\x83"
+    "C\x83\x8b)\x81"
+    "A%lu.%lu \x95"
+    "b\x82\xc5\x88\xea\x97\x97\x82\xc9\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
+    "B";
+
+// 検索コマンドが終了コード N で終わりました (2 以上はエラーです)。 After the summary, when the search
+// ended by itself with a code of 2 or more (grep's error; 1 means no match). A printf format.
+inline constexpr char kExitCodeFormat[] =
+    "\x8c\x9f\x8d\xf5\x83R\x83}\x83\x93\x83h\x82\xaa\x8fI\x97\xb9\x83R\x81[\x83h %lu "
+    "\x82\xc5\x8fI\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd (2 "
+    "\x88\xc8\x8f\xe3\x82\xcd\x83G\x83\x89\x81[\x82\xc5\x82\xb7)\x81"
+    "B";
+
 inline constexpr wchar_t kListingHeader[] = L"---------- grep \u5b9f\u884c ----------";  // 実行
 inline constexpr wchar_t kListingTitle[] = L"grep \u7d50\u679c";                         // 結果
 inline constexpr wchar_t kListingRoot[] = L"/";

@@ -83,7 +83,7 @@ static_assert(offsetof(SearchContext, commandLine) == 566);
 static_assert(offsetof(SearchContext, baseDirectory) == 16952);
 static_assert(offsetof(SearchContext, configPath) == 17472);
 static_assert(offsetof(SearchContext, messageOutput) == 17992);
-static_assert(sizeof(SearchContext) == 23752);
+static_assert(sizeof(SearchContext) == 23760);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
 static_assert(offsetof(SearchContext, hostRecord) == 0);
@@ -95,5 +95,5 @@ static_assert(offsetof(SearchContext, commandLine) == 578);
 static_assert(offsetof(SearchContext, baseDirectory) == 16964);
 static_assert(offsetof(SearchContext, configPath) == 17484);
 static_assert(offsetof(SearchContext, messageOutput) == 18004);
-static_assert(sizeof(SearchContext) == 23768);
+static_assert(sizeof(SearchContext) == 23776);
 #endif

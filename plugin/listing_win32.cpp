@@ -63,12 +63,18 @@ class ListingCall {
 // The host's answer for the next entry: 1 an entry, -1 no more. The end and Escape are
 // acknowledged with MesOk when message output is on; a listing the host closed is not.
 int NextEntry(SearchContext& context, FindRecord* record) {
-  switch (TakeNextLine(context.reader, SearchOf(context), record, Reader())) {
+  Taken taken = TakeNextLine(context.reader, SearchOf(context), record, Reader());
+  switch (taken) {
     case Taken::kEntry:
       return 1;
     case Taken::kEnd:
     case Taken::kEscape:
-      if (context.messageOutput != 0 && context.call.closing == 0) HostAcknowledgeEnd();
+      if (context.messageOutput != 0 && context.call.closing == 0) {
+        uint32_t code = 0;
+        bool ended = taken == Taken::kEnd && ExitCodeOf(context.process, code);
+        ReportListing(context.reader, ended, code, Reader());
+        HostAcknowledgeEnd();
+      }
       return -1;
     case Taken::kClosed:
       return -1;

@@ -198,6 +198,16 @@ void EndSearch(void* process, void* job) {
   if (process != nullptr) TerminateProcess(process, 0);
 }
 
+bool ExitCodeOf(void* process, uint32_t& code) {
+  constexpr DWORD kEnding = 100;  // milliseconds: a search closes its output as it ends
+  DWORD exitCode = 0;
+  if (process == nullptr || WaitForSingleObject(process, kEnding) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process, &exitCode))
+    return false;
+  code = exitCode;
+  return true;
+}
+
 void CloseSearchHandles(void** inputWrite, void** outputRead, void** process, void** job) {
   EndSearch(nullptr, *job);
   for (void** handle : {inputWrite, outputRead, process, job}) {

@@ -26,6 +26,7 @@ void StartListing(ReaderState& r, const Search& s, const ReaderPlatform& p) {
   StartOutput(r.output, s);
   StartNaming(r.previous);
   StartUnlisted(r.unlisted);
+  StartTally(r.tally, p.now(p.user));
 }
 
 Waited ReadFirstOutput(ReaderState& r, const Search& s, const ReaderPlatform& p) {
@@ -63,6 +64,11 @@ Taken TakeNextLine(ReaderState& r, const Search& s, FindRecord* record, const Re
     DropLine(r.output, s, line);
     if (shape != LineShape::kEntry) continue;
     ReadWaiting(r.output, r.wait, s, p);
+    ++r.tally.entries;
     return Taken::kEntry;
   }
+}
+
+void ReportListing(const ReaderState& r, bool ended, uint32_t exitCode, const ReaderPlatform& p) {
+  ReportTally(r.tally, r.previous.runs, p.now(p.user), ended, exitCode, p);
 }

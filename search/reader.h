@@ -7,6 +7,7 @@
 #include "search/output.h"
 #include "search/reader_platform.h"
 #include "search/search.h"
+#include "search/summary.h"
 #include "search/unlisted.h"
 #include "search/wait.h"
 
@@ -16,6 +17,7 @@ struct ReaderState {
   OutputState output;
   PreviousFile previous;
   UnlistedLines unlisted;
+  Tally tally;
 };
 
 // What TakeNextLine found.
@@ -40,4 +42,9 @@ Waited ReadFirstOutput(ReaderState& reader, const Search& search, const ReaderPl
 // that name no entry (no two colons, no line number, a name that does not fit the field) are
 // echoed and passed over; the end of the output says what was not listed.
 Taken TakeNextLine(ReaderState& reader, const Search& search, FindRecord* record,
+                   const ReaderPlatform& platform);
+
+// How the listing went, at its end: the entries, the files they name and the time it took; and
+// the code a search that ended by itself (`ended`) gave, when it is an error.
+void ReportListing(const ReaderState& reader, bool ended, uint32_t exitCode,
                    const ReaderPlatform& platform);

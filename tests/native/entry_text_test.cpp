@@ -1,11 +1,13 @@
 // What an entry's name shows of its line: the text after the EntryName as a file name can hold it,
-// and the column the search printed.
+// the column the search printed, and how the listing went.
 #include "search/entry_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "host/texts.h"
+#include "testkit/recode.h"
 #include "tests/native/reader_listing.h"
 
 namespace {
@@ -84,6 +86,38 @@ TEST(EntryColumns, TheColumnEndsTheEntryNameWhereTheSearchPrintsOne) {
   std::string name(250, 'n');
   Listing l = ListWhole(name + ":1:12345678:x\n" + name + ":1:x\n", columns);
   EXPECT_EQ(l.entries, (Entries{name + ":1: x"}));
+}
+
+// How the listing went: the entries, the files they name (runs of one file's entries) and the
+// seconds it took; the code a search ended with, when it is an error.
+TEST(ListingSummary, CountsEntriesAndRunsOfOneFile) {
+  FakeOutput output;
+  output.chunks = {"a.c:1:x\na.c:2:x\nnoise\nb.c:3:x\na.c:4:x\n"};
+  output.silentPolls = 0;
+  output.readMilliseconds = 620;
+  auto context = std::make_unique<SearchContext>();
+  context->outputRead = &output;
+  context->encoding = Cp932Encoding();
+  ReaderPlatform platform = FakePlatform(output);
+  Search search = SearchOf(*context);
+  StartListing(context->reader, search, platform);
+  ASSERT_EQ(ReadFirstOutput(context->reader, search, platform), Waited::kOutput);
+  FindRecord record;
+  while (TakeNextLine(context->reader, search, &record, platform) == Taken::kEntry) {
+  }
+  for (uint32_t code : {0u, 1u, 2u}) {
+    output.printed.clear();
+    ReportListing(context->reader, true, code, platform);
+    ASSERT_EQ(output.printed.size(), code >= 2 ? 2u : 1u) << code;
+    // Four entries of three runs: a.c, b.c, a.c again; two reads of 620 ms.
+    EXPECT_EQ(Cp932ToUtf8(output.printed[0]),
+              "検索結果 4 件 (3 ファイル)、1.2 秒で一覧にしました。");
+  }
+  EXPECT_EQ(Cp932ToUtf8(output.printed[1]),
+            "検索コマンドが終了コード 2 で終わりました (2 以上はエラーです)。");
+  output.printed.clear();
+  ReportListing(context->reader, false, 2, platform);  // ended by Escape: no code
+  EXPECT_EQ(output.printed.size(), 1u);
 }
 
 }  // namespace

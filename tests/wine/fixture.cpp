@@ -135,6 +135,23 @@ HANDLE PluginTest::Open(const std::wstring& argument) {
   return handle;
 }
 
+bool ReadSummary(const std::wstring& line, unsigned& entries, unsigned& files, double& seconds) {
+  const std::wstring start = L"\u691c\u7d22\u7d50\u679c ";
+  const std::wstring end = L" \u79d2\u3067\u4e00\u89a7\u306b\u3057\u307e\u3057\u305f\u3002";
+  if (line.size() < start.size() + end.size() || line.compare(0, start.size(), start) != 0 ||
+      line.compare(line.size() - end.size(), end.size(), end) != 0)
+    return false;
+  // "N 件 (M ファイル)、S.S"
+  return swscanf(line.c_str() + start.size(), L"%u \u4ef6 (%u \u30d5\u30a1\u30a4\u30eb)\u3001%lf",
+                 &entries, &files, &seconds) == 3;
+}
+
+bool IsSummary(const std::wstring& line, unsigned entries, unsigned files) {
+  unsigned e = 0, f = 0;
+  double seconds = -1;
+  return ReadSummary(line, e, f, seconds) && e == entries && f == files && seconds >= 0;
+}
+
 Listed PluginTest::List(HANDLE handle) {
   Listed listed;
   FindRecord record;
@@ -190,9 +207,8 @@ int CloseAndUnloadInAMessage(const std::wstring& folder) {
   if (!host.Load(folder + L"sarvik.dll")) return 2;
   BYTE hostRecord[kHostRecordSize] = {};
   OpenResultRecord result;
-  HANDLE handle =
-      host.api().open((L"\"" + folder + L"\" out:a.txt:1:x\\r\\n hang").c_str(), hostRecord,
-                      &result);
+  HANDLE handle = host.api().open((L"\"" + folder + L"\" out:a.txt:1:x\\r\\n hang").c_str(),
+                                  hostRecord, &result);
   FindRecord record;
   if (handle == nullptr || host.api().findFirst(handle, nullptr, &record) != 1) return 3;
   auto findNext = host.api().findNext;  // the host's table of entry points goes with the unload

@@ -38,6 +38,12 @@ bool ShortSoak();
 std::thread PressEscapeAfter(DWORD milliseconds);
 void ForgetEscape();  // takes a stale press away before a test that waits
 
+// "検索結果 N 件 (M ファイル)、S.S 秒で一覧にしました。": how a listing went, printed at its end
+// with message output on. True for such a line, with its figures.
+bool ReadSummary(const std::wstring& line, unsigned& entries, unsigned& files, double& seconds);
+// True for the summary of a listing of `entries` entries naming `files` files.
+bool IsSummary(const std::wstring& line, unsigned entries, unsigned files);
+
 // Run as `wine_tests <role> exit|unload FOLDER`, the program plays a host that loads FOLDER's
 // sarvik.dll and then ends its process (after unloading the DLL, with `unload`).
 inline constexpr char kHoldHostObjectRole[] = "--hold-host-object-then-exit";

@@ -89,8 +89,9 @@ TEST_F(ListingTest, ToolsNoticeAmongTheResultsIsEchoedAndTheRestListed) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Names{L"b.txt:1", L"b.txt:3", L"c.txt:1"}));
   Names printed = host->Printed();
-  ASSERT_EQ(printed.size(), 6u);  // the header's two lines, the notice, three matches
+  ASSERT_EQ(printed.size(), 7u);  // the header's two lines, the notice, three matches, the end
   EXPECT_EQ(printed[2], L"a.bin: binary file matches (found \"\\0\" byte around offset 5)");
+  EXPECT_TRUE(IsSummary(printed[6], 3, 2));
   EXPECT_EQ(host->Count(L"MesOk"), 1);
   api().close(handle);
 }
@@ -116,8 +117,14 @@ TEST_F(ListingTest, ToolsErrorsArePassedOverAndAListingOfNothingElseSaysWhy) {
     EXPECT_EQ(listed.last, -1);
     Names lines = {L"rg: *.h: IO error (os error 123)", L".\\inc\\k.h:#define A B:1"};
     Names expected = {kNoEntry, lines[0], lines[1]};  // the reason, then what was printed
-    if (messageOutput) expected = {L"", kListingHeader, lines[0], lines[1], kNoEntry};
-    EXPECT_EQ(host->Printed(), expected);
+    Names printed = host->Printed();
+    if (messageOutput) {
+      expected = {L"", kListingHeader, lines[0], lines[1], kNoEntry};
+      ASSERT_FALSE(printed.empty());
+      EXPECT_TRUE(IsSummary(printed.back(), 0, 0));
+      printed.pop_back();
+    }
+    EXPECT_EQ(printed, expected);
     EXPECT_EQ(host->Count(L"MesOk"), messageOutput ? 1 : 0);
     api().close(handle);
   }
@@ -168,7 +175,8 @@ TEST_F(ListingTest, EchoOfBytesThatAreNoCharacterIsNeverEmpty) {
     HANDLE handle = Open(L"\"" + folder + L"\" out:a.txt:1:\\xff\\xfe\\x20ok\\r\\n");
     EXPECT_EQ(List(handle).names, (Names{L"a.txt:1"}));
     Names printed = host->Printed();
-    ASSERT_EQ(printed.size(), 3u);
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_TRUE(IsSummary(printed[3], 1, 1));
     std::wstring echo = printed[2];
     ASSERT_EQ(echo.size(), 13u) << ToUtf8(codePage);
     EXPECT_EQ(echo.substr(0, 8), L"a.txt:1:");
@@ -186,7 +194,9 @@ TEST_F(ListingTest, NoMatchesEndsAtOnceWithMesOk) {
   Listed listed = List(handle);
   EXPECT_TRUE(listed.names.empty());
   EXPECT_EQ(listed.last, -1);
-  EXPECT_EQ(host->Printed(), (Names{L"", kListingHeader}));
+  Names printed = host->Printed();
+  ASSERT_EQ(printed.size(), 3u);  // the header's two lines, how the listing went
+  EXPECT_TRUE(IsSummary(printed[2], 0, 0));
   EXPECT_EQ(host->Count(L"MesOk"), 1);
   api().close(handle);
 }
@@ -204,6 +214,11 @@ TEST_F(ListingTest, EchoShowsHeaderEveryLineInOrderThenMesOk) {
   EXPECT_EQ(listed.names, (Names{L"a.txt:1", L"b.txt:2", L"c.txt:3", L"d.txt:4", L"e.txt:5"}));
   std::vector<std::wstring> calls;
   for (const HostCall& call : host->calls) calls.push_back(call.method + L":" + call.text);
+  // How the listing went, just before MesOk.
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_TRUE(IsSummary(calls[calls.size() - 2].substr(9), 5, 5))
+      << ToUtf8(calls[calls.size() - 2]);
+  calls.erase(calls.end() - 2);
   EXPECT_EQ(calls, (Names{L"MesPrint:", std::wstring(L"MesPrint:") + kListingHeader,
                           L"MesPrint:a.txt:1:one", L"MesPrint:b.txt:2:two",
                           L"MesPrint:not a result", L"MesPrint:c.txt:3:three",
@@ -262,6 +277,10 @@ TEST_F(ListingTest, Utf8OutputListsAndEchoesLikeCodePage932) {
     HANDLE handle = Open(L"\"" + folder + L"\" " + (codePage[0] == L'9' ? cp932 : utf8));
     EXPECT_EQ(List(handle).names, (Names{L"docs\\\u30e1\u30e2.txt:3"})) << ToUtf8(codePage);
     printed.push_back(host->Printed());
+    // How the listing went: the same, but for the seconds it took.
+    ASSERT_EQ(printed.back().size(), 4u);
+    EXPECT_TRUE(IsSummary(printed.back().back(), 1, 1));
+    printed.back().pop_back();
     api().close(handle);
   }
   EXPECT_EQ(printed[0], printed[1]);
@@ -286,10 +305,12 @@ TEST_F(ListingTest, NameTooLongForTheFieldIsPassedOverNotCutToAnotherFile) {
   EXPECT_EQ(listed.names, (Names{L"a.txt:1"}));
   ASSERT_EQ(listed.records.size(), 1u);
   EXPECT_EQ(listed.records[0].sizeLow, 1u);
-  // The header, all three lines as read, and last how many matches were passed over: the first two.
-  ASSERT_EQ(host->Printed().size(), 6u);
-  EXPECT_EQ(host->Printed().back(),
-            Cp932ToWide(kPassedOverBefore + std::string("2") + kPassedOverAfter));
+  // The header, all three lines as read, how many matches were passed over (the first two), and
+  // how the listing went.
+  Names printed = host->Printed();
+  ASSERT_EQ(printed.size(), 7u);
+  EXPECT_EQ(printed[5], Cp932ToWide(kPassedOverBefore + std::string("2") + kPassedOverAfter));
+  EXPECT_TRUE(IsSummary(printed[6], 1, 1));
   EXPECT_EQ(host->Count(L"MesOk"), 1);
   api().close(handle);
   RemoveDirectoryW((L"\\\\?\\" + prefixFolder).c_str());
@@ -398,6 +419,11 @@ TEST_F(ListingTest, EscapeDuringASilenceKeepsTheEntryAndIsFollowedByMesOk) {
   EXPECT_EQ(next, -1);
   std::vector<std::wstring> calls;
   for (const HostCall& call : host->calls) calls.push_back(call.method + L":" + call.text);
+  // How the listing went, just before MesOk.
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_TRUE(IsSummary(calls[calls.size() - 2].substr(9), 1, 1))
+      << ToUtf8(calls[calls.size() - 2]);
+  calls.erase(calls.end() - 2);
   EXPECT_EQ(calls,
             (Names{L"MesPrint:", std::wstring(L"MesPrint:") + kListingHeader, L"MesPrint:a.txt:1:x",
                    L"MesPrint:\u51e6\u7406\u3092\u4e2d\u65ad\u3057\u307e\u3057\u305f", L"MesOk:"}));

@@ -221,9 +221,10 @@ TEST_F(RealFile, AnotherModulesLocaleChangesNoName) {
   EXPECT_EQ(listed.names, (Names{L"\u30e1\u30e2.txt:1", L"\u30e1\u30e2.txt:2"}));
   EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{5, 5}));
   Names printed = host->Printed();
-  ASSERT_EQ(printed.size(), 4u);
+  ASSERT_EQ(printed.size(), 5u);
   EXPECT_EQ(printed[2], L"\u30e1\u30e2.txt:1:x");
   EXPECT_EQ(printed[3], L"\u30e1\u30e2.txt:2:y");
+  EXPECT_TRUE(IsSummary(printed[4], 2, 1));
 }
 
 // Matches that cannot be named among ordinary ones (a name too long for the field, a second colon

@@ -28,7 +28,11 @@ TEST_F(StressTest, TwoHundredThousandLinesComeOutWholeAndInOrder) {
     for (size_t i = 0; i < expected.size(); ++i)
       ASSERT_EQ(listed.names[i], expected[i]) << "entry " << i;
     if (messageOutput) {
-      EXPECT_EQ(host->Printed().size(), expected.size() + 2);  // the header's two lines
+      // The header's two lines, and how the listing went.
+      Names printed = host->Printed();
+      EXPECT_EQ(printed.size(), expected.size() + 3);
+      EXPECT_TRUE(IsSummary(printed.back(), static_cast<unsigned>(expected.size()),
+                            static_cast<unsigned>(expected.size())));
       EXPECT_EQ(host->Count(L"MesOk"), 1);
     }
     api().close(handle);
@@ -97,9 +101,10 @@ TEST_F(StressTest, TenMegabyteLineGivesOneEntryAndTheNextLine) {
   Listed listed = List(handle);
   EXPECT_EQ(listed.names, (Names{L"big.txt:1", L"next.txt:2"}));
   Names printed = host->Printed();
-  ASSERT_EQ(printed.size(),
-            4u);  // the header's two lines, the big line's first 512 bytes, the next
+  // The header's two lines, the big line's first 512 bytes, the next, how the listing went.
+  ASSERT_EQ(printed.size(), 5u);
   EXPECT_EQ(printed[2].size(), 512u);
+  EXPECT_TRUE(IsSummary(printed[4], 2, 2));
   api().close(handle);
 }
 

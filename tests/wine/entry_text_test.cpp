@@ -1,0 +1,111 @@
+// What a listing shows of each line with EntryText and ColumnNumbers, opening an entry at its
+// column, and how the listing went with message output on.
+#include "tests/wine/fixture.h"
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+class EntryTextTest : public PluginTest {
+ protected:
+  // Opens the scripted child's `script` on the test's folder with the two keys (and message
+  // output) as given.
+  HANDLE OpenScript(const std::wstring& script, bool entryText, bool columns,
+                    bool messageOutput = false) {
+    if (host == nullptr) Load();
+    WriteConfig({{L"GrepCommand", ChildCommand()},
+                 {L"MessageOutput", messageOutput ? L"1" : L"0"},
+                 {L"EntryText", entryText ? L"1" : L"0"},
+                 {L"ColumnNumbers", columns ? L"1" : L"0"},
+                 {L"Command", L"&EXEC ed -n%d -c%c %s"}});
+    return Open(L"\"" + folder.substr(0, folder.size() - 1) + L"\" " + script);
+  }
+};
+
+// The scripted child prints code page 932: the text is read as the name is, blanks dropped, a tab
+// shown as a blank and "<" in its full-width form.
+TEST_F(EntryTextTest, EachKeyOnAndOffNamesTheEntries) {
+  const std::wstring script =
+      L"out:a.c:3:5:\\x20\u65e5\u672c<x>\\r\\n out:a.c:3:9:\\tz\\r\\n out:b.c:4:y:1\\r\\n";
+  struct Row {
+    bool entryText, columns;
+    Names names;
+  } rows[] = {
+      {false, false, {L"a.c:3", L"a.c:3", L"b.c:4"}},
+      {true, false, {L"a.c:3: 5: \u65e5\u672c\uff1cx\uff1e", L"a.c:3: 9: z", L"b.c:4: y:1"}},
+      {false, true, {L"a.c:3:5", L"a.c:3:9", L"b.c:4"}},
+      {true, true, {L"a.c:3:5: \u65e5\u672c\uff1cx\uff1e", L"a.c:3:9: z", L"b.c:4: y:1"}},
+  };
+  for (const Row& row : rows) {
+    HANDLE handle = OpenScript(script, row.entryText, row.columns);
+    EXPECT_EQ(List(handle).names, row.names) << row.entryText << row.columns;
+    api().close(handle);
+  }
+}
+
+// Opening reads the file, the line and the column from the name the host gives back, whatever
+// text follows them.
+TEST_F(EntryTextTest, AnEntryOpensAtItsColumn) {
+  WriteBytes(folder + L"a.c", "int x = y ? 1 : 2;\r\n");
+  HANDLE handle =
+      OpenScript(L"out:a.c:7:12:int\\x20x\\x20=\\x20y\\x20?\\x201\\x20:\\x202;\\r\\n", true, true);
+  Names names = List(handle).names;
+  ASSERT_EQ(names, (Names{L"a.c:7:12: int x = y \uff1f 1 : 2;"}));
+  EXPECT_EQ(api().execute(handle, (L"/" + names[0]).c_str()), 1);
+  EXPECT_EQ(host->Executed(), (Names{L"&EXEC ed -n7 -c12 \"" + folder + L"a.c\""}));
+  api().close(handle);
+}
+
+// With message output on, the end of a listing says how it went, before MesOk: after the whole
+// output, and after Escape; a search that ended with an error code says which.
+TEST_F(EntryTextTest, SummaryOfAFullListingAndOfOneStoppedByEscape) {
+  for (int code : {0, 1, 2}) {
+    if (host != nullptr) host->calls.clear();
+    HANDLE handle =
+        OpenScript(L"out:a.c:1:x\\r\\na.c:2:x\\r\\nb.c:1:x\\r\\n exit:" + std::to_wstring(code),
+                   false, false, true);
+    EXPECT_EQ(List(handle).names.size(), 3u);
+    std::vector<std::wstring> calls;
+    for (const HostCall& call : host->calls) calls.push_back(call.method);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), L"MesOk");
+    Names printed = host->Printed();
+    size_t codeLines = code >= 2 ? 1 : 0;
+    ASSERT_EQ(printed.size(), 2 + 3 + 1 + codeLines) << code;  // header, echoes, summary, code
+    unsigned entries = 0, files = 0;
+    double seconds = -1;
+    ASSERT_TRUE(ReadSummary(printed[5], entries, files, seconds)) << ToUtf8(printed[5]);
+    EXPECT_EQ(entries, 3u);
+    EXPECT_EQ(files, 2u);
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_LT(seconds, 60.0);
+    if (codeLines > 0) {
+      // 検索コマンドが終了コード 2 で終わりました (2 以上はエラーです)。
+      EXPECT_EQ(
+          printed[6],
+          L"\u691c\u7d22\u30b3\u30de\u30f3\u30c9\u304c\u7d42\u4e86\u30b3\u30fc\u30c9 2 "
+          L"\u3067\u7d42\u308f\u308a\u307e\u3057\u305f (2 \u4ee5\u4e0a\u306f\u30a8\u30e9\u30fc"
+          L"\u3067\u3059)\u3002");
+    }
+    api().close(handle);
+  }
+  host->calls.clear();
+  HANDLE handle = OpenScript(L"out:a.c:1:x\\r\\n sleep:1500 exit:2", false, false, true);
+  ForgetEscape();
+  std::thread escape = PressEscapeAfter(500);
+  Listed listed = List(handle);
+  escape.join();
+  EXPECT_EQ(listed.names, (Names{L"a.c:1"}));
+  Names printed = host->Printed();
+  ASSERT_EQ(printed.size(), 2 + 1 + 1 + 1u);  // header, echo, the interruption, the summary
+  unsigned entries = 0, files = 0;
+  double seconds = -1;
+  ASSERT_TRUE(ReadSummary(printed[4], entries, files, seconds)) << ToUtf8(printed[4]);
+  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(files, 1u);
+  EXPECT_GE(seconds, 0.4);
+  EXPECT_EQ(host->Count(L"MesOk"), 1);
+  api().close(handle);
+}
+
+}  // namespace
