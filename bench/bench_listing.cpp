@@ -100,9 +100,10 @@ void Cleanup(const Workspace& w) {
   RemoveDirectoryW(w.folder.c_str());
 }
 
-void WriteIni(const Workspace& w, bool messageOutput) {
+void WriteIni(const Workspace& w, bool messageOutput, bool entryText = false) {
   std::wstring text = L"\xfeff[Config]\r\nGrepCommand=" + w.childCommand + L"\r\nMessageOutput=" +
-                      (messageOutput ? L"1" : L"0") + L"\r\n";
+                      (messageOutput ? L"1" : L"0") + L"\r\nEntryText=" +
+                      (entryText ? L"1" : L"0") + L"\r\n";
   WriteWholeFile(w.folder + L"sarvik.ini", text.data(), text.size() * sizeof(wchar_t));
 }
 
@@ -154,8 +155,8 @@ long BareReader(const Workspace& w, double* seconds, const std::wstring& script,
 // while listing, sampled every `sampleEvery` entries.
 long PluginListing(const Workspace& w, bool messageOutput, double* seconds,
                    const std::wstring& script, size_t* peak = nullptr, long sampleEvery = 0,
-                   size_t* start = nullptr) {
-  WriteIni(w, messageOutput);
+                   size_t* start = nullptr, bool entryText = false) {
+  WriteIni(w, messageOutput, entryText);
   TestHost host;
   host.Load(w.folder + L"sarvik.dll");
   if (messageOutput) host.onCall = [&host](const HostCall&) { host.calls.clear(); };
@@ -264,8 +265,8 @@ int Pace(int lines, int burst, int gap) {
   };
   int failed = 0;
   for (const Writer& writer : writers) {
-    double bare = 1e9, plugin = 1e9, seconds = 0;
-    long bareLines = 0, entries = 0;
+    double bare = 1e9, plugin = 1e9, withText = 1e9, seconds = 0;
+    long bareLines = 0, entries = 0, textEntries = 0;
     Sleeps fewest;
     fewest.pendingSeconds = 1e9;
     for (int run = 0; run < 3; ++run) {
@@ -273,6 +274,8 @@ int Pace(int lines, int burst, int gap) {
       bare = std::min(bare, seconds);
       entries = PluginListing(w, false, &seconds, writer.script);
       plugin = std::min(plugin, seconds);
+      textEntries = PluginListing(w, false, &seconds, writer.script, nullptr, 0, nullptr, true);
+      withText = std::min(withText, seconds);
       Sleeps sleeps;
       if (CountedListing(w, writer.script, &sleeps) != lines) ++failed;
       if (sleeps.pendingSeconds < fewest.pendingSeconds) fewest = sleeps;
@@ -284,9 +287,11 @@ int Pace(int lines, int burst, int gap) {
     std::printf("never sleeping     %8ld lines    %7.3f s\n", bareLines, bare);
     std::printf("plugin, echo off   %8ld entries  %7.3f s  %.2f of the time never sleeping takes\n",
                 entries, plugin, bare / plugin);
+    std::printf("plugin, entry text %8ld entries  %7.3f s  %.2f of the time without it\n",
+                textEntries, withText, withText / plugin);
     std::printf("reader's sleeps    %8ld, %.3f s; ended with output waiting: %ld, %.3f s\n\n",
                 fewest.count, fewest.seconds, fewest.pending, fewest.pendingSeconds);
-    if (entries != lines) ++failed;
+    if (entries != lines || textEntries != lines) ++failed;
   }
   Cleanup(w);
   return failed == 0 ? 0 : 1;
