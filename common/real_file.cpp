@@ -145,7 +145,9 @@ bool IsFolder(const NameScope& scope, const wchar_t* file, size_t end, const Fil
 // nothing to take back climbs above the directory.
 Refusal RefusalOfClimbs(const NameScope& scope, const wchar_t* file, size_t length, size_t start,
                         const FileSystem& files, bool& leaves) {
-  size_t dots = start;
+  // From the first dot on: most names have one only, before their extension.
+  const wchar_t* dot = start < length ? wmemchr(file + start, L'.', length - start) : nullptr;
+  size_t dots = dot != nullptr ? static_cast<size_t>(dot - file) : length;
   while (dots + 1 < length && !(file[dots] == L'.' && file[dots + 1] == L'.')) ++dots;
   if (dots + 1 >= length) return Refusal::kNone;  // no "..": nothing climbs
   size_t ends[kPathCapacity];                     // where each part not yet taken back ends
