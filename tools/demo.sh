@@ -2,7 +2,7 @@
 # The main job, end to end: builds sarvik.dll and its tools, writes a sarvik.ini beside the DLL
 # that points GrepCommand at sgrep (sarvik's own findstr stand-in: Wine's findstr prints nothing),
 # lists real searches over samples/ through the plugin (the third with a notice among its results,
-# as grep-like tools print), and opens an entry of each; the last search, one setting away from
+# as grep-like tools print, and each entry named with its line's text), and opens an entry of each; the last search, one setting away from
 # right, lists nothing and shows why. It uses the 32-bit build (the product) where 32-bit Wine
 # runs, and the 64-bit build otherwise.
 set -euo pipefail
@@ -47,11 +47,12 @@ echo "== a phrase search, quoted as findstr wants it: /C:\"int main\" in *.c"
 wine_run "$build/sarvik-host.exe" list "\"$samples\" /C:\"int main\" *.c" --execute 1
 
 echo
-# Without /P, like grep-like tools, sgrep prints a notice for a binary file that matches.
-write_ini "MessageOutput=1" "CodePage=65001" "GrepCommand=\"$sgrep\" /N /I /S /UTF8"
+# Without /P, like grep-like tools, sgrep prints a notice for a binary file that matches. With
+# EntryText each entry's name shows the matched line after its file and line number.
+write_ini "MessageOutput=1" "CodePage=65001" "GrepCommand=\"$sgrep\" /N /I /S /UTF8" "EntryText=1"
 echo
 echo "== a tool that prints UTF-8, absolute paths and a notice among its results: 検索 or TODO in"
-echo "   every file under $samples"
+echo "   every file under $samples, each entry named with its line's text"
 wine_run "$build/sarvik-host.exe" list "\"$samples\" \"検索 TODO\" \"$samples\\*\"" --execute 1
 
 echo
