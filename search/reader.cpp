@@ -12,7 +12,8 @@ Taken Stopped(Waited waited) {
 Waited DropRestOfLine(ReaderState& r, const Search& s, const ReaderPlatform& p) {
   for (;;) {
     size_t rest = RestOfLineBuffered(r.output, s);
-    FollowRest(r.unlisted, s.buffer, rest);
+    bool ends = rest < r.output.length || *s.outputRead == nullptr;  // its line feed, or the end
+    FollowRest(r.unlisted, s.buffer, rest, ends);
     if (DropRestBuffered(r.output, s, rest)) return Waited::kOutput;
     Waited waited = FillOutputBuffer(r.output, r.wait, s, p);
     if (waited != Waited::kOutput) return waited;
@@ -48,7 +49,7 @@ Taken TakeNextLine(ReaderState& r, const Search& s, FindRecord* record, const Re
     Waited waited = BufferLine(r.output, r.wait, s, p, line);
     if (waited != Waited::kOutput) return Stopped(waited);
     if (line.exhausted) {
-      ReportUnlisted(r.unlisted, s, p);
+      ReportUnlisted(r.unlisted, s, r.tally.entries > 0, p);
       return Taken::kEnd;
     }
 
@@ -57,7 +58,8 @@ Taken TakeNextLine(ReaderState& r, const Search& s, FindRecord* record, const Re
     uint32_t codePage = s.encoding->codePage;
     LineShape shape = NameLine(r.previous, s, s.buffer, line.length, line.cut, record, codePage, p);
     if (s.echo) p.print(p.user, codePage, s.buffer, line.length);  // as the entry's name reads
-    NoteLine(r.unlisted, s, shape, s.buffer, line.length);
+    if (shape != LineShape::kEntry)
+      NoteLine(r.unlisted, s, shape, s.buffer, line.length, r.tally.entries > 0);
     if (*s.closing) return Taken::kClosed;  // from a message that the echo's call dispatched
     // The rest of a line longer than the buffer is dropped by the next look at the output.
     if (line.cut) r.output.droppingRest = 1;

@@ -18,8 +18,9 @@ void PrintCount(const char (&before)[kBefore], uint32_t count, const char (&afte
 }
 
 // Until a listing has an entry, keeps the first lines that named none, to show them if none comes.
-void KeepUnlisted(UnlistedLines& u, const Search& s, const char* line, size_t length) {
-  if (u.listedAny || s.echo || u.count >= kShownLines) return;
+void KeepUnlisted(UnlistedLines& u, const Search& s, const char* line, size_t length,
+                  bool listedAny) {
+  if (listedAny || s.echo || u.count >= kShownLines) return;
   char* kept = u.shown[u.count];
   memcpy(kept, line, length);
   kept[length] = 0;
@@ -27,8 +28,8 @@ void KeepUnlisted(UnlistedLines& u, const Search& s, const char* line, size_t le
 
 // A listing that ends without an entry although the search printed lines says why, and shows
 // them (message output has shown them already).
-void ReportNoEntry(UnlistedLines& u, const Search& s, const ReaderPlatform& p) {
-  if (u.listedAny || u.count == 0) return;
+void ReportNoEntry(UnlistedLines& u, const Search& s, bool listedAny, const ReaderPlatform& p) {
+  if (listedAny || u.count == 0) return;
   PrintText(p, kNoEntryMessage);
   if (!s.echo) {
     size_t shown = u.count < kShownLines ? u.count : kShownLines;
@@ -50,30 +51,25 @@ void ReportPassedOver(UnlistedLines& u, const ReaderPlatform& p) {
 }  // namespace
 
 void StartUnlisted(UnlistedLines& u) {
-  u.listedAny = 0;
   u.restShape = RestShape::kNone;
   u.count = 0;
   u.passedOver = 0;
 }
 
-void NoteLine(UnlistedLines& u, const Search& s, LineShape shape, const char* line, size_t length) {
-  u.restShape = RestShape::kNone;  // a rest left to follow is this line's only
-  if (shape == LineShape::kEntry) {
-    u.listedAny = 1;
-    return;
-  }
+void NoteLine(UnlistedLines& u, const Search& s, LineShape shape, const char* line, size_t length,
+              bool listedAny) {
   if (shape == LineShape::kTooLong) ++u.passedOver;
   if (shape == LineShape::kUndecided) {
     // From the file part on: a drive's colon is the path's, as when a line is named.
     size_t from = length >= 3 ? DriveColonEnd(line) : 0;
     u.restShape = RestShape::kFilePart;
-    FollowRest(u, line + from, length - from);
+    FollowRest(u, line + from, length - from, false);
   }
-  KeepUnlisted(u, s, line, length);
+  KeepUnlisted(u, s, line, length, listedAny);
   ++u.count;
 }
 
-void FollowRest(UnlistedLines& u, const char* text, size_t length) {
+void FollowRest(UnlistedLines& u, const char* text, size_t length, bool ends) {
   for (size_t i = 0; i < length && u.restShape != RestShape::kNone; ++i) {
     char ch = text[i];
     bool digit = ch >= '0' && ch <= '9';
@@ -93,9 +89,10 @@ void FollowRest(UnlistedLines& u, const char* text, size_t length) {
         break;
     }
   }
+  if (ends) u.restShape = RestShape::kNone;
 }
 
-void ReportUnlisted(UnlistedLines& u, const Search& s, const ReaderPlatform& p) {
-  ReportNoEntry(u, s, p);
+void ReportUnlisted(UnlistedLines& u, const Search& s, bool listedAny, const ReaderPlatform& p) {
+  ReportNoEntry(u, s, listedAny, p);
   ReportPassedOver(u, p);
 }

@@ -21,9 +21,8 @@ enum class RestShape : uint8_t {
 };
 
 struct UnlistedLines {
-  // Whether this listing has listed an entry; until it has, how many lines named none, and the
-  // first of them as read (unless message output shows them anyway), to say why it stays empty.
-  uint8_t listedAny;
+  // Until the listing has an entry, how many lines named none, and the first of them as read
+  // (unless message output shows them anyway), to say why it stays empty.
   RestShape restShape;  // how far a line cut by the buffer showed a file, a line number and a colon
   uint32_t count;
   char shown[kShownLines][kOutputBufferLength + 1];
@@ -35,15 +34,18 @@ struct UnlistedLines {
 // Starts a listing with nothing unlisted.
 void StartUnlisted(UnlistedLines& unlisted);
 
-// Notes a line as the listing judged it, the `length` bytes of `line` as read. A kUndecided line
-// is followed from its start: its rest, past the buffer, may still show it a match.
+// Notes a line that names no entry (any shape but kEntry), the `length` bytes of `line` as read;
+// `listedAny`: the listing has an entry already. A kUndecided line is followed from its start:
+// its rest, past the buffer, may still show it a match.
 void NoteLine(UnlistedLines& unlisted, const Search& search, LineShape shape, const char* line,
-              size_t length);
+              size_t length, bool listedAny);
 
 // Follows a cut line's rest (up to, not including, its line feed) for the colon that makes it a
-// match passed over.
-void FollowRest(UnlistedLines& unlisted, const char* text, size_t length);
+// match passed over; `ends`: the line feed (or the output's end) follows, and nothing is left to
+// follow.
+void FollowRest(UnlistedLines& unlisted, const char* text, size_t length, bool ends);
 
-// At the end of the output: says why a listing with no entry stays empty, and how many matches
-// were passed over, each whatever message output says. Once.
-void ReportUnlisted(UnlistedLines& unlisted, const Search& search, const ReaderPlatform& platform);
+// At the end of the output: says why a listing with no entry (`listedAny` false) stays empty, and
+// how many matches were passed over, each whatever message output says. Once.
+void ReportUnlisted(UnlistedLines& unlisted, const Search& search, bool listedAny,
+                    const ReaderPlatform& platform);
