@@ -87,6 +87,8 @@ HANDLE Open(TestHost& host, const std::wstring& argument, OpenResultRecord& resu
   Line(L"settings file:  " + std::wstring(context->configPath));
   Line(std::wstring(L"message output: ") + (context->messageOutput ? L"on" : L"off"));
   Line(L"output code page: " + std::to_wstring(context->encoding.codePage));
+  Line(std::wstring(L"entry text:     ") + (context->entryText ? L"on" : L"off") + L", columns " +
+       (context->columnNumbers ? L"on" : L"off"));
   Line(L"open result:    directory \"" + Field(result.directory, kPathCapacity) + L"\", root \"" +
        Field(result.root, kPathCapacity) + L"\", title \"" + Field(result.title, 8) + L"\"");
   return handle;
