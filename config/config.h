@@ -11,10 +11,8 @@
 inline constexpr wchar_t kConfigFileName[] = L"sarvik.ini";
 inline constexpr wchar_t kConfigSection[] = L"Config";
 
+// Switches, each "0" (off) by default and read with a capacity of 2.
 inline constexpr wchar_t kMessageOutputKey[] = L"MessageOutput";
-inline constexpr wchar_t kMessageOutputDefault[] = L"0";
-constexpr size_t kMessageOutputCapacity = 2;
-
 // 1: each entry's name goes on with a colon, a blank and the text of its line.
 inline constexpr wchar_t kEntryTextKey[] = L"EntryText";
 // 1: the search prints a column after the line number, and each entry's name keeps it.
@@ -71,6 +69,9 @@ bool DescribeCodePage(uint32_t codePage, OutputEncoding& encoding);
 // yields the default. (Win32)
 void ReadKey(const wchar_t* key, const wchar_t* fallback, wchar_t* value, size_t capacity,
              const wchar_t* path);
+
+// Reads a switch: true when it is on (IsSwitchOn). (Win32)
+bool ReadSwitch(const wchar_t* key, const wchar_t* path);
 
 template <size_t N>
 void ReadKey(const wchar_t* key, const wchar_t* fallback, wchar_t (&value)[N],

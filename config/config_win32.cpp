@@ -28,6 +28,12 @@ void ReadKey(const wchar_t* key, const wchar_t* fallback, wchar_t* value, size_t
                            path);
 }
 
+bool ReadSwitch(const wchar_t* key, const wchar_t* path) {
+  wchar_t value[kSwitchCapacity];
+  ReadKey(key, kSwitchOffDefault, value, path);
+  return IsSwitchOn(value);
+}
+
 bool DescribeCodePage(uint32_t codePage, OutputEncoding& encoding) {
   if (codePage == kCp932) {
     encoding = Cp932Encoding();

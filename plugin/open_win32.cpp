@@ -24,14 +24,9 @@ extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord
   memcpy(context->hostRecord, hostRecord, kHostRecordSize);
   FormConfigPath(g_moduleDirectory, context->configPath, std::size(context->configPath));
 
-  wchar_t messageOutput[kMessageOutputCapacity];
-  ReadKey(kMessageOutputKey, kMessageOutputDefault, messageOutput, context->configPath);
-  context->messageOutput = IsSwitchOn(messageOutput) ? 1 : 0;
-  wchar_t entryText[kSwitchCapacity], columnNumbers[kSwitchCapacity];
-  ReadKey(kEntryTextKey, kSwitchOffDefault, entryText, context->configPath);
-  ReadKey(kColumnNumbersKey, kSwitchOffDefault, columnNumbers, context->configPath);
-  context->entryText = IsSwitchOn(entryText) ? 1 : 0;
-  context->columnNumbers = IsSwitchOn(columnNumbers) ? 1 : 0;
+  context->messageOutput = ReadSwitch(kMessageOutputKey, context->configPath) ? 1 : 0;
+  context->entryText = ReadSwitch(kEntryTextKey, context->configPath) ? 1 : 0;
+  context->columnNumbers = ReadSwitch(kColumnNumbersKey, context->configPath) ? 1 : 0;
 
   wchar_t grepCommand[kGrepCommandCapacity];
   ReadKey(kGrepCommandKey, kGrepCommandDefault, grepCommand, context->configPath);

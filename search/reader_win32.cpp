@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #include "host/bridge.h"
 #include "search/process_win32.h"
@@ -138,12 +139,10 @@ void Print(void*, uint32_t codePage, const char* text, size_t length) {
     HostPrintAnsi(line.text());
     return;
   }
-  // Never more characters than bytes.
-  auto* wide = static_cast<wchar_t*>(calloc(length + 1, sizeof(wchar_t)));
-  if (wide == nullptr) return;
-  SystemToWide(codePage, wide, length + 1, line.text());
+  // The texts are lines of the 512-byte buffer: never more characters than that.
+  wchar_t wide[kOutputBufferLength + 1];
+  SystemToWide(codePage, wide, std::size(wide), line.text());
   HostPrint(wide);
-  free(wide);
 }
 
 // Code page 932 by the runtime under the Japanese locale, as sarvik's own texts are converted.
