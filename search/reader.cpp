@@ -58,8 +58,7 @@ Taken TakeNextLine(ReaderState& r, const Search& s, FindRecord* record, const Re
     uint32_t codePage = s.encoding->codePage;
     LineShape shape = NameLine(r.previous, s, s.buffer, line.length, line.cut, record, codePage, p);
     if (s.echo) p.print(p.user, codePage, s.buffer, line.length);  // as the entry's name reads
-    if (shape != LineShape::kEntry)
-      NoteLine(r.unlisted, s, shape, s.buffer, line.length, r.tally.entries > 0);
+    if (shape != LineShape::kEntry) NoteLine(r.unlisted, s, shape, line, r.tally.entries > 0);
     if (*s.closing) return Taken::kClosed;  // from a message that the echo's call dispatched
     // The rest of a line longer than the buffer is dropped by the next look at the output.
     if (line.cut) r.output.droppingRest = 1;

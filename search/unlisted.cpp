@@ -56,16 +56,16 @@ void StartUnlisted(UnlistedLines& u) {
   u.passedOver = 0;
 }
 
-void NoteLine(UnlistedLines& u, const Search& s, LineShape shape, const char* line, size_t length,
+void NoteLine(UnlistedLines& u, const Search& s, LineShape shape, const BufferedLine& line,
               bool listedAny) {
   if (shape == LineShape::kTooLong) ++u.passedOver;
   if (shape == LineShape::kUndecided) {
     // From the file part on: a drive's colon is the path's, as when a line is named.
-    size_t from = length >= 3 ? DriveColonEnd(line) : 0;
+    size_t from = line.length >= 3 ? DriveColonEnd(s.buffer) : 0;
     u.restShape = RestShape::kFilePart;
-    FollowRest(u, line + from, length - from, false);
+    FollowRest(u, s.buffer + from, line.next - from, false);
   }
-  KeepUnlisted(u, s, line, length, listedAny);
+  KeepUnlisted(u, s, s.buffer, line.length, listedAny);
   ++u.count;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "search/line_entry.h"
+#include "search/output.h"
 #include "search/reader_platform.h"
 #include "search/search.h"
 
@@ -34,11 +35,12 @@ struct UnlistedLines {
 // Starts a listing with nothing unlisted.
 void StartUnlisted(UnlistedLines& unlisted);
 
-// Notes a line that names no entry (any shape but kEntry), the `length` bytes of `line` as read;
-// `listedAny`: the listing has an entry already. A kUndecided line is followed from its start:
-// its rest, past the buffer, may still show it a match.
-void NoteLine(UnlistedLines& unlisted, const Search& search, LineShape shape, const char* line,
-              size_t length, bool listedAny);
+// Notes a line at the front of the buffer that names no entry (any shape but kEntry), as read;
+// `listedAny`: the listing has an entry already. A kUndecided line is followed from its start
+// through all its buffered bytes, a character cut by the buffer's end included: its rest, past the
+// buffer, may still show it a match.
+void NoteLine(UnlistedLines& unlisted, const Search& search, LineShape shape,
+              const BufferedLine& line, bool listedAny);
 
 // Follows a cut line's rest (up to, not including, its line feed) for the colon that makes it a
 // match passed over; `ends`: the line feed (or the output's end) follows, and nothing is left to

@@ -62,6 +62,7 @@ TEST(ReaderLines, MatchesTooLongToNameAreCountedAtTheEnd) {
       {std::string(511, 'n') + ":" + std::string(9, '7') + ":x", true},  // its colon ends it
       {std::string(511, 'n') + "::x", false},                            // no line number
       {std::string(508, 'n') + ":12a:x", false},
+      {std::string(509, 'n') + ":1\xf0:3:x", false},   // a lead byte cut off at the end is no digit
       {std::string(505, 'n') + ":123" + deep, false},  // no second colon at all
       {deep + ":x:1:x", false},
       {"C:\\" + deep + ":3:x", true},  // a drive's colon does not count
