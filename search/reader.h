@@ -1,6 +1,10 @@
-// Reading the search's output into entries: composes the wait, the output buffer and its lines, a
-// line to an entry, and the report of what was not listed.
+// Reading the search's output into entries: the output buffer and its lines are the reader's own;
+// it waits for output through the wait, hands each line to be named, and reports at the end what
+// was not listed. A line is judged only once its end is buffered, the buffer is full or the output
+// has ended, so that the same output cuts the same whatever its chunks.
 #pragma once
+
+#include <cstdint>
 
 #include "common/records.h"
 #include "search/line_entry.h"
@@ -10,6 +14,18 @@
 #include "search/summary.h"
 #include "search/unlisted.h"
 #include "search/wait.h"
+
+// The output buffer's own state, beside the buffer itself.
+struct OutputState {
+  // The bytes buffered: the buffer's text is this long (a zero byte in the output is kept as a
+  // blank), so a line is measured once, where it is cut.
+  uint16_t length;
+  // Set once the start of a listing's output has been looked at for a UTF-8 byte-order mark.
+  uint8_t byteOrderMarkChecked;
+  // The entry handed over last was cut from a line longer than the buffer: the rest of that line
+  // is dropped by the next look at the output.
+  uint8_t droppingRest;
+};
 
 // Everything the reader keeps between the calls of one listing.
 struct ReaderState {
