@@ -35,8 +35,9 @@ enum class EntryCommandOutcome {
 // Expands the template for an entry path ("/" followed by the EntryName), on the real file that
 // the name stands for (`real`). The line number follows the last colon; where the context's
 // listing writes columns or text after the line number, the file part ends at the first colon
-// instead, the line number follows it, and a column may follow that (%c is 1 without one). The template is never used as a printf format: only its
-// placeholders and "%%" pairs before them are expanded.
+// instead, the line number follows it, and a column may follow that (%c is 1 without one). The
+// template is never used as a printf format: only its placeholders and "%%" pairs before them are
+// expanded.
 EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_t* entryPath,
                                       const wchar_t* entryTemplate, const FileSystem& files,
                                       RealFile& real, wchar_t (&command)[kEntryCommandCapacity]);

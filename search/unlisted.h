@@ -22,9 +22,9 @@ enum class RestShape : uint8_t {
 };
 
 struct UnlistedLines {
+  RestShape restShape;  // how far a line cut by the buffer showed a file, a line number and a colon
   // Until the listing has an entry, how many lines named none, and the first of them as read
   // (unless message output shows them anyway), to say why it stays empty.
-  RestShape restShape;  // how far a line cut by the buffer showed a file, a line number and a colon
   uint32_t count;
   char shown[kShownLines][kOutputBufferLength + 1];
   // Lines with a file, a line number and a colon that could not be named: too long for the field,
