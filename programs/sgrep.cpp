@@ -1,14 +1,15 @@
 // sgrep: a small stand-in for "findstr /N /I /P" (Wine's findstr prints nothing), so sarvik can be
 // tried and tested with a real search. Usage:
-//   sgrep [/N] [/I] [/P] [/S] [/UTF8] "word word..." pattern...
-//   sgrep [/N] [/I] [/P] [/S] [/UTF8] /C:"a phrase" [/C:"another"] pattern...
+//   sgrep [/N] [/I] [/P] [/S] [/UTF8 | /CP:n] "word word..." pattern...
+//   sgrep [/N] [/I] [/P] [/S] [/UTF8 | /CP:n] /C:"a phrase" [/C:"another"] pattern...
 // Prints name:line:text (name:text without /N) for every line holding any of the words, or any
 // of the /C: phrases taken whole, as findstr does. The files are read as code page 932; the
 // output is code page 932, as from findstr on a Japanese system, or UTF-8 with /UTF8, as from most
-// of today's search tools. /S searches the patterns' subdirectories too. Like those tools, it
-// prints one file's matches at a time, for a file holding a zero byte (without /P, which skips
-// it) one notice line instead of its matches, and for a name or folder that does not exist an
-// error on standard error, among the results.
+// of today's search tools, or code page n with /CP:n, through the system's default conversion
+// (which prints look-alikes such as "＼" as "\" in most code pages). /S searches the patterns'
+// subdirectories too. Like those tools, it prints one file's matches at a time, for a file holding
+// a zero byte (without /P, which skips it) one notice line instead of its matches, and for a name
+// or folder that does not exist an error on standard error, among the results.
 #include <windows.h>
 
 #include <string>
@@ -166,6 +167,10 @@ int wmain(int argc, wchar_t** argv) {
       options.output = CP_UTF8;
       continue;
     }
+    if (_wcsnicmp(arg.c_str(), L"/CP:", 4) == 0) {
+      options.output = static_cast<UINT>(_wtoi(arg.c_str() + 4));
+      continue;
+    }
     if (arg.size() == 2 && arg[0] == L'/') {
       switch (towupper(arg[1])) {
         case L'N':
@@ -191,7 +196,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (words.empty() || operands.empty()) {
     const char usage[] =
-        "usage: sgrep [/N] [/I] [/P] [/S] [/UTF8] \"words\" | /C:\"phrase\"... file-pattern...\r\n";
+        "usage: sgrep [/N] [/I] [/P] [/S] [/UTF8 | /CP:n] \"words\" | /C:\"phrase\"... "
+        "file-pattern...\r\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), usage, sizeof(usage) - 1, &written, nullptr);
     return 2;
