@@ -26,6 +26,13 @@ size_t PartEnd(const wchar_t* text, size_t at, size_t length) {
   return at;
 }
 
+bool SameText(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
+  if (aLength != bLength) return false;
+  for (size_t i = 0; i < aLength; ++i)
+    if (towlower(static_cast<wint_t>(a[i])) != towlower(static_cast<wint_t>(b[i]))) return false;
+  return true;
+}
+
 // "\\.\" and "\\?\" (either separator, or the name ending there) and "\??\": the system takes
 // what follows to a device, or literally.
 bool IsDevicePath(const wchar_t* text, size_t length) {
@@ -35,116 +42,168 @@ bool IsDevicePath(const wchar_t* text, size_t length) {
          (length == 3 || IsSeparator(text[3]));
 }
 
-// A server and its share, as a UNC name gives them after its two separators.
-struct Share {
-  const wchar_t* server;
-  size_t serverLength;
-  const wchar_t* name;
-  size_t nameLength;
-  size_t end;  // where the share's name ends
+// A DOS device's name, which the system opens in any folder and with any extension: "CON",
+// "nul.txt", "COM1.log" (the superscript digits count as digits there).
+bool IsDeviceName(const wchar_t* part, size_t length) {
+  size_t stem = 0;
+  while (stem < length && part[stem] != L'.') ++stem;
+  while (stem > 0 && part[stem - 1] == L' ') --stem;
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+    if (SameText(part, stem, device, wcslen(device))) return true;
+  if (stem != 4 || !(SameText(part, 3, L"COM", 3) || SameText(part, 3, L"LPT", 3))) return false;
+  wchar_t digit = part[3];
+  return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
+}
+
+// Refuses by the text alone, before anything is looked up: a device or long-form path, a device's
+// name as any part, and what no Windows file name holds (so no part of a real path can end the
+// quotes an entry's command puts around it).
+Refusal RefusalOfText(const wchar_t* file, size_t length) {
+  if (IsDevicePath(file, length)) return Refusal::kDevice;
+  size_t drive = length >= 3 ? DriveColonEnd(file) : 0;
+  for (size_t i = drive; i < length; ++i)
+    if (file[i] < 0x20 || wcschr(L"\"<>|?*:", file[i]) != nullptr) return Refusal::kCharacter;
+  bool device = false;
+  for (size_t at = drive; at < length;) {
+    size_t end = PartEnd(file, at, length);
+    size_t n = end - at;
+    if (n > 0 && !IsDots(file + at, n, 1) && !IsDots(file + at, n, 2)) {
+      // The system drops a part's last dots and blanks: such a name stands for another.
+      if (file[end - 1] == L'.' || file[end - 1] == L' ') return Refusal::kCharacter;
+      device = device || IsDeviceName(file + at, n);
+    }
+    at = end + 1;
+  }
+  return device ? Refusal::kDevice : Refusal::kNone;
+}
+
+// Where the name's parts below its root start: after a drive, a server and its share, or the
+// separator of a name from the root.
+size_t PartsStart(const wchar_t* file, size_t length) {
+  if (length >= 3 && DriveColonEnd(file) != 0) return 3;
+  if (length >= 2 && IsSeparator(file[0]) && IsSeparator(file[1])) {
+    size_t at = 2;
+    for (int name = 0; name < 2; ++name) {
+      while (at < length && IsSeparator(file[at])) ++at;
+      at = PartEnd(file, at, length);
+    }
+    return at;
+  }
+  return length >= 1 && IsSeparator(file[0]) ? 1 : 0;
+}
+
+// The next word of the search words from `at`: blanks part words outside double quotes, which
+// belong to no word. False after the last.
+bool NextWord(const wchar_t* words, size_t& at, wchar_t (&word)[kPathCapacity], size_t& length) {
+  while (words[at] == L' ' || words[at] == L'\t') ++at;
+  if (words[at] == 0) return false;
+  FieldWriter w = StartField(word);
+  for (bool quoted = false; words[at] != 0 && (quoted || (words[at] != L' ' && words[at] != L'\t'));
+       ++at) {
+    if (words[at] == L'"')
+      quoted = !quoted;
+    else
+      PutChar(w, words[at]);
+  }
+  length = w.overflow ? 0 : w.length;  // too long to name a place a name fits in
+  return true;
+}
+
+// The length of the place a search word names, 0 when it names none: an option ("-i", "--glob",
+// "/N", "/C:text") names no place, and a last part with a wildcard ("..\lib\*.c") stands for the
+// files of its folder.
+size_t PlaceInWord(const wchar_t* word, size_t length) {
+  if (length == 0 || word[0] == L'-') return 0;
+  if (word[0] == L'/' && length >= 2 && word[1] != L'/' && (length == 2 || word[2] == L':'))
+    return 0;
+  size_t partStart = length;
+  while (partStart > 0 && !IsSeparator(word[partStart - 1])) --partStart;
+  if (wcscspn(word + partStart, L"*?") < length - partStart) return partStart;
+  return length;
+}
+
+bool SameRoot(const LandedPath& a, const LandedPath& b) {
+  return a.root == b.root && SameText(a.text, a.root, b.text, b.root);
+}
+
+// Calls `visit` with where each place the search words name lands, until it returns false.
+template <class Visit>
+void ForEachNamedPlace(const NameScope& scope, Visit visit) {
+  if (scope.searchWords == nullptr) return;
+  wchar_t word[kPathCapacity];
+  size_t length = 0;
+  for (size_t at = 0; NextWord(scope.searchWords, at, word, length);) {
+    size_t place = PlaceInWord(word, length);
+    wchar_t path[kRealPathCapacity];
+    LandedPath landed;
+    if (place > 0 && FormRealPath(scope.baseDirectory, word, place, path, std::size(path)) &&
+        Land(path, wcslen(path), landed) && !visit(landed))
+      return;
+  }
+}
+
+// Where a path lands among the places a name may stand for.
+enum class Where : uint8_t { kDirectory, kNamedPlace, kOutside };
+
+// Where the path lands; `knownRoot` whether a place stands on its root (its drive or share).
+Where WhereLands(const NameScope& scope, const LandedPath& base, const LandedPath& path,
+                 bool* knownRoot = nullptr) {
+  if (LiesWithin(path, base)) return Where::kDirectory;
+  bool named = false;
+  bool root = SameRoot(path, base);
+  ForEachNamedPlace(scope, [&](const LandedPath& place) {
+    named = LiesWithin(path, place);
+    root = root || SameRoot(path, place);
+    return !named;
+  });
+  if (knownRoot != nullptr) *knownRoot = root;
+  return named ? Where::kNamedPlace : Where::kOutside;
+}
+
+// Whether a place lies within the path: the path is the directory, a named place, or a folder
+// above one of them.
+bool HoldsAPlace(const NameScope& scope, const LandedPath& base, const LandedPath& path) {
+  bool holds = LiesWithin(base, path);
+  if (!holds)
+    ForEachNamedPlace(scope,
+                      [&](const LandedPath& place) { return !(holds = LiesWithin(place, path)); });
+  return holds;
+}
+
+// The folders a name passes or takes back, each looked up once for the name, however often it
+// comes back to one.
+struct Folders {
+  const NameScope& scope;
+  const FileSystem& files;
+  LandedPath known[4];
+  bool exists[4];
+  size_t count;
+  size_t next;  // the entry the next folder replaces once all are used
 };
 
-// A name in a UNC path ends at a separator, or at one of `stops` (a command line's quote, and
-// its blank unless the path was quoted).
-size_t NameLength(const wchar_t* text, size_t length, const wchar_t* stops) {
-  size_t n = 0;
-  while (n < length && text[n] != 0 && !IsSeparator(text[n]) && wcschr(stops, text[n]) == nullptr)
-    ++n;
-  return n;
-}
-
-// The share of the text after a UNC name's two separators.
-Share ShareAt(const wchar_t* text, size_t length, const wchar_t* stops = L"") {
-  Share share = {text, NameLength(text, length, stops), nullptr, 0, 0};
-  size_t at = share.serverLength;
-  if (at < length && IsSeparator(text[at])) {
-    share.name = text + at + 1;
-    share.nameLength = NameLength(share.name, length - at - 1, stops);
-    at += 1 + share.nameLength;
-  }
-  share.end = at;
-  return share;
-}
-
-bool SameText(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
-  if (aLength != bLength) return false;
-  for (size_t i = 0; i < aLength; ++i)
-    if (towlower(static_cast<wint_t>(a[i])) != towlower(static_cast<wint_t>(b[i]))) return false;
-  return true;
-}
-
-bool SameShare(const Share& a, const Share& b) {
-  return a.nameLength > 0 && SameText(a.server, a.serverLength, b.server, b.serverLength) &&
-         SameText(a.name, a.nameLength, b.name, b.nameLength);
-}
-
-// The share the quoted directory stands on: "\\server\share\...", or its long or device form
-// ("\\?\UNC\server\share\...", "\\.\UNC\server\share\..."). False when it stands on none.
-bool BaseShare(const wchar_t* base, Share& share) {
-  size_t length = wcslen(base);
-  if (length > 8 &&
-      (wcsncmp(base, L"\\\\?\\UNC\\", 8) == 0 || wcsncmp(base, L"\\\\.\\UNC\\", 8) == 0)) {
-    share = ShareAt(base + 8, length - 8);
-    return true;
-  }
-  if (length < 2 || !IsSeparator(base[0]) || !IsSeparator(base[1]) || IsDevicePath(base, length))
-    return false;
-  share = ShareAt(base + 2, length - 2);
-  return true;
-}
-
-// Whether the command line names the share: the user's search may reach a server of its own.
-bool NamesShare(const wchar_t* commandLine, const Share& share) {
-  if (commandLine == nullptr) return false;
-  size_t length = wcslen(commandLine);
-  for (size_t i = 0; i + 1 < length; ++i) {
-    if (!IsSeparator(commandLine[i]) || !IsSeparator(commandLine[i + 1]) ||
-        (i > 0 && IsSeparator(commandLine[i - 1])))
-      continue;
-    const wchar_t* stops = i > 0 && commandLine[i - 1] == L'"' ? L"\"" : L"\" \t";
-    if (SameShare(share, ShareAt(commandLine + i + 2, length - i - 2, stops))) return true;
-  }
-  return false;
-}
-
-// Refuses a device path and a server the user did not name; tells where the name's parts below
-// its root start, and whether the name leaves the directory by its root.
-Refusal RefusalByText(const NameScope& scope, const wchar_t* file, size_t length, size_t& start,
-                      bool& leaves) {
-  start = 0;
-  if (IsDevicePath(file, length)) return Refusal::kDevice;
-  if (length >= 3 && DriveColonEnd(file) != 0) {
-    start = 2;  // the user's own search printed it: a file name cannot hold a drive's colon
-    return Refusal::kNone;
-  }
-  if (length >= 2 && IsSeparator(file[0]) && IsSeparator(file[1])) {
-    leaves = true;
-    Share named = ShareAt(file + 2, length - 2);
-    start = 2 + named.end;
-    Share base;
-    bool onBase = BaseShare(scope.baseDirectory, base) && SameShare(named, base);
-    return onBase || NamesShare(scope.commandLine, named) ? Refusal::kNone : Refusal::kServer;
-  }
-  if (length >= 1 && IsSeparator(file[0])) {
-    leaves = true;
-    start = 1;
-  }
-  return Refusal::kNone;
-}
-
 // Whether the name's first `end` characters, below the directory, name a folder.
-bool IsFolder(const NameScope& scope, const wchar_t* file, size_t end, const FileSystem& files) {
+bool IsFolder(Folders& folders, const wchar_t* file, size_t end) {
   wchar_t path[kRealPathCapacity];
+  LandedPath landed;
+  if (!FormRealPath(folders.scope.baseDirectory, file, end, path, std::size(path)) ||
+      !Land(path, wcslen(path), landed))
+    return false;
+  for (size_t i = 0; i < folders.count; ++i)
+    if (wcscmp(folders.known[i].text, landed.text) == 0) return folders.exists[i];
   FileFacts facts;
-  return FormRealPath(scope.baseDirectory, file, end, path, std::size(path)) &&
-         LookUpPath(files, path, facts) && (facts.attributes & kDirectoryAttribute) != 0;
+  bool exists = LookUpPath(folders.files, path, facts) && (facts.attributes & kDirectoryAttribute);
+  size_t slot = folders.count < std::size(folders.known) ? folders.count++ : folders.next++;
+  folders.next %= std::size(folders.known);
+  folders.known[slot] = landed;
+  folders.exists[slot] = exists;
+  return exists;
 }
 
 // Each ".." must take back a folder that exists: the system folds "x\.." away by the text alone,
-// so "x\..\..\a" would reach above the directory through a folder that is not there. A ".." with
-// nothing to take back climbs above the directory.
-Refusal RefusalOfClimbs(const NameScope& scope, const wchar_t* file, size_t length, size_t start,
-                        const FileSystem& files, bool& leaves) {
+// so "x¥..¥a" printed in code page 932 would stand for another file through a folder that is not
+// there. A ".." with nothing below the root to take back is left to where the name lands.
+Refusal RefusalOfClimbs(Folders& folders, const wchar_t* file, size_t length) {
+  size_t start = PartsStart(file, length);
   // From the first dot on: most names have one only, before their extension.
   const wchar_t* dot = start < length ? wmemchr(file + start, L'.', length - start) : nullptr;
   size_t dots = dot != nullptr ? static_cast<size_t>(dot - file) : length;
@@ -155,10 +214,7 @@ Refusal RefusalOfClimbs(const NameScope& scope, const wchar_t* file, size_t leng
   for (size_t at = start; at < length; ++at) {
     size_t end = PartEnd(file, at, length);
     if (IsDots(file + at, end - at, 2)) {
-      if (depth == 0)
-        leaves = true;
-      else if (!IsFolder(scope, file, ends[--depth], files))
-        return Refusal::kClimb;
+      if (depth > 0 && !IsFolder(folders, file, ends[--depth])) return Refusal::kClimb;
     } else if (end > at && !IsDots(file + at, end - at, 1)) {
       ends[depth++] = end;
     }
@@ -167,49 +223,84 @@ Refusal RefusalOfClimbs(const NameScope& scope, const wchar_t* file, size_t leng
   return Refusal::kNone;
 }
 
-// A part a folder inside the directory can have: no separator, no "." or "..".
-bool IsPlainName(const wchar_t* part, size_t length) {
-  return length > 0 && wmemchr(part, L'/', length) == nullptr && !IsDots(part, length, 1) &&
-         !IsDots(part, length, 2);
+// Judges a reading of the name and looks it up: refused by its text, landing outside the places
+// or climbing out of a folder that is not there, it is never looked up.
+Refusal Judge(Folders& folders, const LandedPath& base, const wchar_t* file, size_t length,
+              RealFile& real, Where& where) {
+  Refusal refusal = RefusalOfText(file, length);
+  if (refusal != Refusal::kNone) return refusal;
+  if (!FormRealPath(folders.scope.baseDirectory, file, length, real.path, std::size(real.path)))
+    return Refusal::kNone;  // too long to reach: missing
+  LandedPath landed;
+  bool knownRoot = false;
+  if (!Land(real.path, wcslen(real.path), landed)) return Refusal::kNone;
+  where = WhereLands(folders.scope, base, landed, &knownRoot);
+  if (where == Where::kOutside) {
+    bool server = length >= 2 && IsSeparator(file[0]) && IsSeparator(file[1]);
+    return server && !knownRoot ? Refusal::kServer : Refusal::kOutside;
+  }
+  refusal = RefusalOfClimbs(folders, file, length);
+  if (refusal == Refusal::kNone) real.found = LookUpPath(folders.files, real.path, real.facts);
+  return refusal;
 }
 
-// The name with yen signs, below the folders it names inside the directory: each backslash
-// after a folder that exists stays a separator, every later one is a ¥. Found only inside the
-// directory: its slashes (which no file name holds) must not climb or start from the root.
-bool FindYenReading(const NameScope& scope, const wchar_t* file, size_t length,
-                    const FileSystem& files, RealFile& real) {
-  if (length >= 3 && DriveColonEnd(file) != 0) return false;
-  size_t folders = 0;
+// The name with yen signs from a folder depth on: each backslash before it a separator, each one
+// after it a ¥ (slashes, which no ¥ became, stay separators). The depths are the name's start,
+// where its root and its leading "." and ".." parts end, and after each folder inside the places
+// that the name passes from there; the deepest is tried first.
+bool FindYenReading(Folders& folders, const LandedPath& base, const wchar_t* file, size_t length,
+                    RealFile& real) {
+  size_t at = PartsStart(file, length);
+  for (;;) {  // the leading "." and ".." parts
+    while (at < length && IsSeparator(file[at])) ++at;
+    size_t end = PartEnd(file, at, length);
+    if (end == length || !(IsDots(file + at, end - at, 1) || IsDots(file + at, end - at, 2))) break;
+    at = end;
+  }
+  size_t depths[kPathCapacity];
+  size_t count = 0;
+  depths[count++] = 0;  // a root, a "." or ".." of the name may hold yen signs too
+  if (at > 0) depths[count++] = at;
   for (;;) {
-    const wchar_t* backslash = wmemchr(file + folders, L'\\', length - folders);
-    if (backslash == nullptr) return false;  // the rest holds no ¥: it is the name as printed
-    size_t end = static_cast<size_t>(backslash - file);
-    if (!IsPlainName(file + folders, end - folders) || !IsFolder(scope, file, end, files)) break;
-    folders = end + 1;
+    size_t end = PartEnd(file, at, length);
+    if (end == length || IsDots(file + at, end - at, 1) || IsDots(file + at, end - at, 2)) break;
+    wchar_t path[kRealPathCapacity];
+    LandedPath prefix;
+    if (!FormRealPath(folders.scope.baseDirectory, file, end, path, std::size(path)) ||
+        !Land(path, wcslen(path), prefix))
+      break;
+    at = end;
+    while (at < length && IsSeparator(file[at])) ++at;
+    // The directory, a named place and the folders above them are the user's: only a folder
+    // inside them is looked up.
+    bool inside = WhereLands(folders.scope, base, prefix) != Where::kOutside;
+    if (HoldsAPlace(folders.scope, base, prefix)) {
+      if (inside) depths[count++] = at;
+    } else if (inside && IsFolder(folders, file, end)) {
+      depths[count++] = at;
+    } else {
+      break;
+    }
   }
-  if (file[folders] == L'/') return false;
-  for (size_t at = folders; at < length; ++at)
-    if (wcschr(L":*?\"<>|", file[at]) != nullptr) return false;  // no file name holds them
-  for (size_t at = folders; at <= length;) {  // the rest's parts, between its slashes
-    size_t end = at;
-    while (end < length && file[end] != L'/') ++end;
-    if (IsDots(file + at, end - at, 2)) return false;
-    at = end + 1;
+  while (count > 0) {
+    size_t from = depths[--count];
+    if (wmemchr(file + from, L'\\', length - from) == nullptr) continue;  // as printed
+    wchar_t name[kPathCapacity];
+    FieldWriter w = StartField(name);
+    PutText(w, file, from);
+    for (size_t i = from; i < length; ++i) PutChar(w, file[i] == L'\\' ? kYen : file[i]);
+    Where where = Where::kOutside;
+    real.found = false;
+    if (!w.overflow && Judge(folders, base, name, w.length, real, where) == Refusal::kNone &&
+        real.found) {
+      real.refusal = Refusal::kNone;
+      return true;
+    }
   }
-  wchar_t name[kPathCapacity];
-  FieldWriter w = StartField(name);
-  PutText(w, file, folders);
-  for (size_t at = folders; at < length; ++at) PutChar(w, file[at] == L'\\' ? kYen : file[at]);
-  wchar_t path[kRealPathCapacity];
-  FileFacts facts;
-  if (w.overflow || !FormRealPath(scope.baseDirectory, name, w.length, path, std::size(path)) ||
-      !LookUpPath(files, path, facts))
-    return false;
-  CopyText(real.path, path);
-  real.facts = facts;
-  real.found = true;
-  real.refusal = Refusal::kNone;
-  return true;
+  real.path[0] = 0;
+  real.facts = kMissingFile;
+  real.found = false;
+  return false;
 }
 
 }  // namespace
@@ -226,17 +317,21 @@ void FindRealFile(const NameScope& scope, const wchar_t* file, size_t length,
   real.path[0] = 0;
   real.facts = kMissingFile;
   real.found = false;
-  size_t start = 0;
-  bool leaves = false;
-  Refusal refusal = RefusalByText(scope, file, length, start, leaves);
-  if (refusal == Refusal::kNone &&
-      FormRealPath(scope.baseDirectory, file, length, real.path, std::size(real.path))) {
-    refusal = RefusalOfClimbs(scope, file, length, start, files, leaves);
-    if (refusal == Refusal::kNone) real.found = LookUpPath(files, real.path, real.facts);
+  Folders folders{scope, files, {}, {}, 0, 0};
+  LandedPath base;
+  if (!Land(scope.baseDirectory, wcslen(scope.baseDirectory), base)) base.text[0] = 0;
+  Where where = Where::kOutside;
+  Refusal refusal = Judge(folders, base, file, length, real, where);
+  if (refusal != Refusal::kNone || !real.found || where != Where::kDirectory) {
+    // The printed reading, kept while another is tried.
+    RealFile printed = real;
+    if (scope.yenSigns && FindYenReading(folders, base, file, length, real)) return;
+    real = printed;
   }
-  if ((refusal != Refusal::kNone || !real.found || leaves) && scope.yenSigns &&
-      FindYenReading(scope, file, length, files, real))
-    return;
-  if (refusal != Refusal::kNone) real.path[0] = 0;
+  if (refusal != Refusal::kNone) {
+    real.path[0] = 0;
+    real.facts = kMissingFile;
+    real.found = false;
+  }
   real.refusal = refusal;
 }

@@ -1,9 +1,10 @@
 // Which real file a name the search printed stands for. The name comes from the searched folder's
-// content, not from the user: a file may be named so that its printed name reaches outside the
-// folder or onto a server. Code page 932 has no yen sign, and a tool printing in it writes the ¥
-// of a file's name as a backslash, so "x¥..¥..¥a.txt" prints as "x\..\..\a.txt" and
-// "¥¥host¥share¥a.txt" as "\\host\share\a.txt". Such a name is never looked up, opened or handed
-// to the host as printed; where a backslash may stand for a ¥, the name is read back with it.
+// content, not from the user, and reaches sarvik through the tool's conversion to its code page,
+// which maps look-alikes onto path syntax: "＼" and "∖" print as "\" under 1252, "₩" under 949,
+// and code page 932 has no yen sign at all, so "x¥..¥a.txt" prints as "x\..\a.txt". A name is
+// therefore judged by where it lands, whatever characters made it: inside the quoted directory or
+// a path the search words name, and a name a Windows file can have. Where a backslash may stand
+// for a ¥, the name is read back with it.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +15,12 @@
 // Why a printed name is not used as it stands.
 enum class Refusal : uint8_t {
   kNone,
-  kServer,  // a server other than the directory's share or a share the command line names
-  kDevice,  // a device or long-form path ("\\.\...", "\\?\...", "\??\...")
-  kClimb,   // ".." out of a folder that does not exist: the system folds it by the text alone
+  kServer,     // a server other than the directory's or one the search words name
+  kDevice,     // a device or long-form path ("\\.\...", "\\?\...", "\??\...", "CON", "NUL.txt")
+  kClimb,      // ".." out of a folder that does not exist: the system folds it by the text alone
+  kOutside,    // lands outside the directory and every path the search words name
+  kCharacter,  // holds what no Windows file name holds: " < > | ? * a control character, or a
+               // part ending in a dot or a blank
 };
 
 // The file system as naming needs it: a file's or folder's facts, false where there is none.
@@ -25,11 +29,12 @@ struct FileSystem {
   bool (*lookUp)(void* user, const wchar_t* path, FileFacts* facts);
 };
 
-// What the user named: the quoted directory, the command line (a share it names is the user's
-// own), and whether the output's backslashes may have been yen signs (code page 932).
+// What the user named: the quoted directory, the search words after it (a path among them is a
+// place the user searches; the search program and its own files, before them, are not), and
+// whether the output's backslashes may have been yen signs (code page 932).
 struct NameScope {
   const wchar_t* baseDirectory;
-  const wchar_t* commandLine;
+  const wchar_t* searchWords;
   bool yenSigns;
 };
 
@@ -41,11 +46,10 @@ struct RealFile {
 };
 
 // The real file of a file part (the first `length` characters of `file`). The name as printed is
-// looked up unless refused; it leaves the directory when it starts from the root, names a share,
-// or climbs above the directory. A name refused, missing or leaving the directory is then read
-// with its backslashes as yen signs (where the scope says they may be), folder by folder inside
-// the directory; a file found so wins. A name found as printed inside the directory costs one
-// look-up; any other a few, never one per combination of backslashes.
+// looked up unless refused. A name refused, missing or landing outside the directory is then read
+// with its backslashes as yen signs (where the scope says they may be) from each folder depth it
+// passes, deepest first; a file found so wins. A name found as printed inside the directory costs
+// one look-up; any other a few: one per folder it passes or takes back, never one per repeat.
 void FindRealFile(const NameScope& scope, const wchar_t* file, size_t length,
                   const FileSystem& files, RealFile& real);
 

@@ -1,6 +1,7 @@
 #include "common/real_path.h"
 
 #include <cwchar>
+#include <cwctype>
 
 #include "common/file_line.h"
 #include "common/fixed_text.h"
@@ -163,4 +164,100 @@ bool FormLongPath(const wchar_t* path, wchar_t* out, size_t capacity) {
   }
   if (w.overflow) out[0] = 0;
   return !w.overflow;
+}
+
+namespace {
+
+bool SameCharacter(wchar_t a, wchar_t b) {
+  return a == b || towlower(static_cast<wint_t>(a)) == towlower(static_cast<wint_t>(b));
+}
+
+bool StartsWith(const wchar_t* text, size_t length, const wchar_t* prefix, size_t count) {
+  if (length < count) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (!SameCharacter(text[i], prefix[i])) return false;
+  return true;
+}
+
+// Puts the root of the path and gives where its parts start.
+size_t PutRoot(FieldWriter& w, const wchar_t* path, size_t length) {
+  size_t at = 0;
+  bool share = length >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+  if (length >= kLongPrefixLength && (IsLongForm(path) || IsDeviceForm(path))) {
+    at = kLongPrefixLength;
+    share = false;
+    if (StartsWith(path + at, length - at, L"UNC\\", 4)) {
+      share = true;
+      at += 3;  // "UNC": the server follows its backslash
+    } else if (length - at >= 2 && IsDriveLetter(path[at]) && path[at + 1] == L':') {
+      PutText(w, path + at, 2);
+      return at + 2;
+    } else {
+      // A volume or a device: its first name is the root.
+      size_t end = at;
+      while (end < length && !IsSeparator(path[end])) ++end;
+      PutText(w, path, end);
+      return end;
+    }
+  } else if (length >= 2 && IsDriveLetter(path[0]) && path[1] == L':') {
+    PutText(w, path, 2);
+    return 2;
+  }
+  if (share) {
+    PutText(w, L"\\\\");
+    for (int name = 0; name < 2; ++name) {  // the server, then the share
+      while (at < length && IsSeparator(path[at])) ++at;
+      size_t end = at;
+      while (end < length && !IsSeparator(path[end])) ++end;
+      if (name == 1) PutChar(w, L'\\');
+      PutText(w, path + at, end - at);
+      at = end;
+    }
+    return at;
+  }
+  if (at < length && IsSeparator(path[at])) return at;  // from the root: "" is its root
+  PutChar(w, L'.');
+  return at;
+}
+
+}  // namespace
+
+bool Land(const wchar_t* path, size_t length, LandedPath& landed) {
+  FieldWriter w = StartField(landed.text);
+  size_t at = PutRoot(w, path, length);
+  const size_t root = w.length;
+  const bool relative = root == 1 && landed.text[0] == L'.';
+  while (at < length) {
+    while (at < length && IsSeparator(path[at])) ++at;
+    size_t end = at;
+    while (end < length && !IsSeparator(path[end])) ++end;
+    size_t part = end - at;
+    bool dots = part == 2 && path[at] == L'.' && path[at + 1] == L'.';
+    size_t last = w.length;  // where the last part kept starts, at its separator
+    while (last > root && w.field[last] != L'\\') --last;
+    bool lastIsDots =
+        w.length - last == 3 && w.field[last + 1] == L'.' && w.field[last + 2] == L'.';
+    if (dots && w.length > root && !lastIsDots) {
+      w.length = last;
+      w.field[w.length] = 0;
+    } else if (part > 0 && !(part == 1 && path[at] == L'.') && (!dots || relative)) {
+      PutChar(w, L'\\');
+      PutText(w, path + at, part);
+    }
+    at = end;
+  }
+  landed.root = root;
+  landed.length = w.length;
+  if (w.overflow) landed.text[0] = 0;
+  return !w.overflow;
+}
+
+bool LiesWithin(const LandedPath& path, const LandedPath& folder) {
+  if (path.root != folder.root || !StartsWith(path.text, path.length, folder.text, folder.length))
+    return false;
+  const wchar_t* rest = path.text + folder.length;
+  if (*rest == 0) return true;
+  // A relative path's leading ".." may reach past a relative folder's.
+  return *rest == L'\\' &&
+         !(rest[1] == L'.' && rest[2] == L'.' && (rest[3] == L'\\' || rest[3] == 0));
 }

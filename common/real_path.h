@@ -40,3 +40,21 @@ bool IsReachable(const wchar_t* path);
 // on a drive or a share (any other, such as a volume's name, is kept as it stands). False, and an
 // empty field, for a relative path or one that does not fit.
 bool FormLongPath(const wchar_t* path, wchar_t* out, size_t capacity);
+
+// Where a path lands once the system has read it: its root, then its parts joined by single
+// backslashes, "." dropped and each ".." taking back the part before it. The root is the drive
+// ("C:"), the share ("\\server\share"), "" for a path from the current drive's root, or "." for a
+// relative path, which keeps the ".." it cannot take back; no ".." climbs above any other root. The
+// long and device forms of a drive or share path land where the plain path does.
+struct LandedPath {
+  wchar_t text[kRealPathCapacity];
+  size_t root;    // characters of `text` that are the root
+  size_t length;  // characters of `text`
+};
+
+// False, and an empty path, when it does not fit.
+bool Land(const wchar_t* path, size_t length, LandedPath& landed);
+
+// Whether the path lands in the folder or is the folder itself: the same root, and the folder's
+// parts the first of the path's (without case, as the system compares names).
+bool LiesWithin(const LandedPath& path, const LandedPath& folder);

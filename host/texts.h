@@ -77,6 +77,22 @@ inline constexpr char kRefusedClimbMessage[] =
     "\xc8\x82\xa2\x83t\x83H\x83\x8b\x83_\x81[\x82\xa9\x82\xe7\x81u..\x81v\x82\xc5\x8f\xe3"
     "\x82\xc9\x8fo\x82\xe9\x82\xbd\x82\xdf\x8eg\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
 
+// ERROR : 次の項目は、検索したフォルダーと検索語が指す場所の外を指すため使いません。 The same for a
+// printed name that lands outside the directory and every path the search words name.
+inline constexpr char kRefusedOutsideMessage[] =
+    "ERROR : \x8e\x9f\x82\xcc\x8d\x80\x96\xda\x82\xcd\x81" "A\x8c\x9f\x8d\xf5\x82\xb5\x82"
+    "\xbd\x83t\x83H\x83\x8b\x83_\x81[\x82\xc6\x8c\x9f\x8d\xf5\x8c\xea\x82\xaa\x8ew\x82\xb7"
+    "\x8f\xea\x8f\x8a\x82\xcc\x8aO\x82\xf0\x8ew\x82\xb7\x82\xbd\x82\xdf\x8eg\x82\xa2\x82"
+    "\xdc\x82\xb9\x82\xf1\x81" "B";
+
+// ERROR : 次の項目は、Windows のファイル名に使えない文字を含むため使いません。 The same for a
+// printed name holding what no Windows file name holds (" < > | ? * a control character, a part
+// ending in a dot or a blank).
+inline constexpr char kRefusedCharacterMessage[] =
+    "ERROR : \x8e\x9f\x82\xcc\x8d\x80\x96\xda\x82\xcd\x81" "AWindows \x82\xcc\x83t\x83@\x83"
+    "C\x83\x8b\x96\xbc\x82\xc9\x8eg\x82\xa6\x82\xc8\x82\xa2\x95\xb6\x8e\x9a\x82\xf0\x8a"
+    "\xdc\x82\xde\x82\xbd\x82\xdf\x8eg\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+
 // 検索結果 N 件 (M ファイル)、S.S 秒で一覧にしました。 With message output on, the end of a listing
 // (its output's end or Escape): the entries listed, the files they name (runs of one file's
 // entries) and the seconds from the start of the listing. A printf format: three counts and a

@@ -42,13 +42,17 @@ struct SearchContext {
   void* job;
   uint8_t entryText;      // 1: an entry's name goes on with the text of its line (EntryText)
   uint8_t columnNumbers;  // 1: the search prints a column after the line number (ColumnNumbers)
-  CallState call;         // one listing call at a time
-  ReaderState reader;     // what the reader keeps between the calls of a listing
+  // Where the search words start in the command line, after GrepCommand and its blank: a path
+  // among them is a place the user searches, the program and its own files are not.
+  uint16_t searchWordsAt;
+  CallState call;      // one listing call at a time
+  ReaderState reader;  // what the reader keeps between the calls of a listing
 };
 
 // What a printed name may stand for in this search.
 inline NameScope ScopeOf(const SearchContext& context) {
-  return {context.baseDirectory, context.commandLine, context.encoding.codePage == kCp932};
+  return {context.baseDirectory, context.commandLine + context.searchWordsAt,
+          context.encoding.codePage == kCp932};
 }
 
 // The search as the reader reaches it: this context's buffer and handles, and its call's flag.
@@ -83,7 +87,7 @@ static_assert(offsetof(SearchContext, commandLine) == 566);
 static_assert(offsetof(SearchContext, baseDirectory) == 16952);
 static_assert(offsetof(SearchContext, configPath) == 17472);
 static_assert(offsetof(SearchContext, messageOutput) == 17992);
-static_assert(sizeof(SearchContext) == 23760);
+static_assert(sizeof(SearchContext) == 23764);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
 static_assert(offsetof(SearchContext, hostRecord) == 0);
@@ -95,5 +99,5 @@ static_assert(offsetof(SearchContext, commandLine) == 578);
 static_assert(offsetof(SearchContext, baseDirectory) == 16964);
 static_assert(offsetof(SearchContext, configPath) == 17484);
 static_assert(offsetof(SearchContext, messageOutput) == 18004);
-static_assert(sizeof(SearchContext) == 23776);
+static_assert(sizeof(SearchContext) == 23784);
 #endif

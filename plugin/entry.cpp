@@ -68,10 +68,13 @@ TemplatePlan RecognizeTemplate(const wchar_t* t) {
     percents[2] = i;
     ++total;
   }
-  if (total >= 3 && IsPlan(t, percents, 3)) return {3, {percents[0], percents[1], percents[2]}};
-  size_t count = total >= 2 ? 2 : total;
-  if (count == 0 || !IsPlan(t, percents + 3 - count, count)) return {0, {}};
-  return {count, {percents[3 - count], percents[2], 0}};
+  // The most placeholders that make a plan: with fewer, the % signs before them are %% pairs
+  // ("100%% %s").
+  for (size_t count = total < 3 ? total : 3; count > 0; --count) {
+    const size_t* at = percents + 3 - count;
+    if (IsPlan(t, at, count)) return {count, {at[0], count > 1 ? at[1] : 0, count > 2 ? at[2] : 0}};
+  }
+  return {0, {}};
 }
 
 EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_t* entryPath,
@@ -105,9 +108,11 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
     if (next < plan.count && i == plan.at[next]) {
       wchar_t letter = entryTemplate[++i];
       if (letter == L's') {
-        PutChar(out, L'"');
+        // A template that quotes its own %s ("%s") gets no second pair: the path holds no quote.
+        bool quoted = i >= 2 && entryTemplate[i - 2] == L'"' && entryTemplate[i + 1] == L'"';
+        if (!quoted) PutChar(out, L'"');
         PutText(out, path);
-        PutChar(out, L'"');
+        if (!quoted) PutChar(out, L'"');
       } else {
         PutDecimal(out, letter == L'd' ? line : column);
       }

@@ -19,8 +19,8 @@ struct TemplatePlan {
 };
 
 // Judges a template by its last three % signs when they are %s, %d and %c in any order, else by
-// its last two (or its only one): %s once, and %d or %c beside it. Every other % must be half of a
-// %% pair standing wholly before them.
+// its last two, else by its last one: %s once, and %d or %c beside it. Every other % must be half
+// of a %% pair standing wholly before them.
 TemplatePlan RecognizeTemplate(const wchar_t* entryTemplate);
 
 enum class EntryCommandOutcome {

@@ -15,12 +15,26 @@ FileSystem Win32Files() {
   return {platform.user, platform.lookUp};
 }
 
+const char* RefusalMessage(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kServer:
+      return kRefusedServerMessage;
+    case Refusal::kDevice:
+      return kRefusedDeviceMessage;
+    case Refusal::kClimb:
+      return kRefusedClimbMessage;
+    case Refusal::kOutside:
+      return kRefusedOutsideMessage;
+    case Refusal::kCharacter:
+    case Refusal::kNone:
+      break;
+  }
+  return kRefusedCharacterMessage;
+}
+
 // Says which entry was refused and why: nothing is run or handed to the host for it.
 void ReportRefusal(Refusal refusal, const wchar_t* entryName) {
-  const char* message = refusal == Refusal::kServer   ? kRefusedServerMessage
-                        : refusal == Refusal::kDevice ? kRefusedDeviceMessage
-                                                      : kRefusedClimbMessage;
-  HostPrintAnsi(message);
+  HostPrintAnsi(RefusalMessage(refusal));
   HostPrint(entryName);
 }
 

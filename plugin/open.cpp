@@ -28,6 +28,7 @@ OpenOutcome PrepareSearch(const wchar_t* argument, const wchar_t* grepCommand,
   FieldWriter command = StartField(context.commandLine);
   PutText(command, grepCommand);
   PutChar(command, L' ');
+  context.searchWordsAt = static_cast<uint16_t>(command.length);
   PutText(command, arguments);
   CopyText(context.baseDirectory, directory);
 

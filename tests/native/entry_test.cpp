@@ -51,6 +51,11 @@ TEST(EntryTemplate, UsableShapesExpandInTheTemplatesOrder) {
       {L"&EXEC editor %s:%d", L"&EXEC editor " + path + L":12"},
       {L"%%PATH%% %d %s", L"%PATH% 12 " + path},
       {L"%s", path},
+      {L"&EDIT 100%% %s", L"&EDIT 100% " + path},
+      {L"a%%d %s", L"a%d " + path},
+      // A template that quotes its own %s, as other tools' templates do.
+      {L"\"C:\\e.exe\" \"%s\" %d", L"\"C:\\e.exe\" " + path + L" 12"},
+      {L"e \"%s", L"e \"" + path},
   };
   for (const Row& row : rows) {
     Built b = Build(row.entryTemplate);
@@ -60,11 +65,11 @@ TEST(EntryTemplate, UsableShapesExpandInTheTemplatesOrder) {
 }
 
 TEST(EntryTemplate, UnusableShapesAreRejected) {
-  const wchar_t* unusable[] = {L"&EDIT %5d %s", L"&EDIT %d %ls",  L"&EDIT %S",   L"%s%s",
-                               L"%d%d",         L"&EDIT %d",      L"&EDIT %s %", L"",
-                               L"&EDIT",        L"&EDIT %% %s",   L"%s %%",      L"%x %d %s",
-                               L"a%%d %s",      L"%d %s %",       L"%D %s",      L"&EDIT %s%s",
-                               L"&EDIT %d%d",   L"&EDIT %x %d %s"};
+  const wchar_t* unusable[] = {L"&EDIT %5d %s",  L"&EDIT %d %ls", L"&EDIT %S",   L"%s%s",
+                               L"%d%d",          L"&EDIT %d",     L"&EDIT %s %", L"",
+                               L"&EDIT",         L"%s %%",        L"%x %d %s",   L"%%s",
+                               L"%d %s %",       L"%D %s",        L"&EDIT %s%s", L"&EDIT %d%d",
+                               L"&EDIT %x %d %s"};
   for (const wchar_t* t : unusable) {
     Built b = Build(t);
     EXPECT_EQ(b.outcome, EntryCommandOutcome::kBadTemplate) << t;
@@ -93,15 +98,15 @@ TEST(EntryTemplate, RecognitionLooksOnlyAtTheLastTwoOrThreePercentSigns) {
 }
 
 TEST(EntryCommand, LineNumberFollowsTheLastColon) {
-  // An absolute path is opened as it stands, its drive's colon kept; a UNC name likewise, on
-  // the directory's share. On a server the user did not name, it opens nothing.
-  EXPECT_EQ(Build(L"%d %s", L"/C:\\x.c:40").command, L"40 \"C:\\x.c\"");
-  EXPECT_EQ(Build(L"%d %s", L"/d:/x.c").command, L"0 \"d:/x.c\"");
+  // An absolute path in the directory is opened as it stands, its drive's colon kept; a UNC name
+  // likewise, on the directory's share. On a server the user did not name, it opens nothing.
+  EXPECT_EQ(Build(L"%d %s", L"/C:\\work\\x.c:40").command, L"40 \"C:\\work\\x.c\"");
+  EXPECT_EQ(Build(L"%d %s", L"/d:/x.c", L"D:\\").command, L"0 \"d:/x.c\"");
   EXPECT_EQ(Build(L"%d %s", L"/\\\\srv\\x.c:7", L"\\\\srv\\x.c").command, L"7 \"\\\\srv\\x.c\"");
   Built refused = Build(L"%d %s", L"/\\\\srv\\x.c:7");
   EXPECT_EQ(refused.outcome, EntryCommandOutcome::kRefused);
   EXPECT_EQ(refused.command, L"");
-  EXPECT_EQ(Build(L"%d %s", L"/C:x.c:2").command, L"2 \"C:\\work\\C:x.c\"");
+  EXPECT_EQ(Build(L"%d %s", L"/C:x.c:2").outcome, EntryCommandOutcome::kRefused);  // "C:x.c"
   EXPECT_EQ(Build(L"%d %s", L"/a.c:").command, L"0 \"C:\\work\\a.c\"");
   EXPECT_EQ(Build(L"%d %s", L"/a.c: +7x").command, L"7 \"C:\\work\\a.c\"");
   EXPECT_EQ(Build(L"%d %s", L"/a.c").command, L"0 \"C:\\work\\a.c\"");  // no colon at all
@@ -135,7 +140,8 @@ TEST(EntryTemplate, ColumnPlaceholderInEveryOrder) {
   }
   // Without a column in the name %c is 1; so it is where the search writes none.
   EXPECT_EQ(Build(L"%s %d %c", L"/a.c:12", L"C:\\w", false, true).command, L"\"C:\\w\\a.c\" 12 1");
-  EXPECT_EQ(Build(L"%s %d %c", L"/a.c:12:5", L"C:\\w").command, L"\"C:\\w\\a.c:12\" 5 1");
+  // Without the key the line number follows the last colon: "a.c:12" is no file's name.
+  EXPECT_EQ(Build(L"%s %d %c", L"/a.c:12:5", L"C:\\w").outcome, EntryCommandOutcome::kRefused);
   for (const wchar_t* broken : {L"%c %c %s", L"%c %d", L"%c", L"%s %d %c %c", L"%x %c %d %s",
                                 L"%c%% %d %s", L"%s %d %C", L"%%c %d %s %c %x"}) {
     Built b = Build(broken, entry, L"C:\\work", false, true);
@@ -150,7 +156,8 @@ TEST(EntryTemplate, ColumnPlaceholderInEveryOrder) {
 TEST(EntryCommand, TextAfterTheLineNumberIsNotReadForIt) {
   const wchar_t* t = L"%s %d %c";
   EXPECT_EQ(Build(t, L"/a.c:7: x = y ? 1 : 2", L"C:\\w", true).command, L"\"C:\\w\\a.c\" 7 1");
-  EXPECT_EQ(Build(t, L"/C:\\a.c:7:3: b:9:", L"C:\\w", true, true).command, L"\"C:\\a.c\" 7 3");
+  EXPECT_EQ(Build(t, L"/C:\\w\\a.c:7:3: b:9:", L"C:\\w", true, true).command,
+            L"\"C:\\w\\a.c\" 7 3");
   EXPECT_EQ(Build(t, L"/a.c:7: 3: x", L"C:\\w", true, true).command, L"\"C:\\w\\a.c\" 7 1");
   EXPECT_EQ(Build(t, L"/a.c:7:3x", L"C:\\w", false, true).command, L"\"C:\\w\\a.c\" 7 1");
   wchar_t copied[kPathCapacity];
@@ -200,26 +207,28 @@ TEST(EntryRealPath, OnlyALetterColonAndSeparatorMakeADrive) {
   struct Row {
     const wchar_t* name;
     const wchar_t* path;    // what FormRealPath gives below C:\w
-    const wchar_t* opened;  // what the default template opens for "/" + name
+    const wchar_t* opened;  // what the default template opens for "/" + name below the drive;
+                            // empty where the colon stays in the name, which no file can hold
   } rows[] = {
       {L"A:\\x.c:1", L"A:\\x.c", L"&EDIT \"A:\\x.c\""},
       {L"Z:/x.c:1", L"Z:/x.c", L"&EDIT \"Z:/x.c\""},
       {L"a:\\x.c:1", L"a:\\x.c", L"&EDIT \"a:\\x.c\""},
       {L"z:/x.c:1", L"z:/x.c", L"&EDIT \"z:/x.c\""},
-      {L"@:\\x.c:1", L"C:\\w\\@", L"&EDIT \"C:\\w\\@:\\x.c\""},
-      {L"[:\\x.c:1", L"C:\\w\\[", L"&EDIT \"C:\\w\\[:\\x.c\""},
-      {L"`:\\x.c:1", L"C:\\w\\`", L"&EDIT \"C:\\w\\`:\\x.c\""},
-      {L"{:\\x.c:1", L"C:\\w\\{", L"&EDIT \"C:\\w\\{:\\x.c\""},
-      {L"1:\\x.c:1", L"C:\\w\\1", L"&EDIT \"C:\\w\\1:\\x.c\""},
-      {L"\u00c4:\\x.c:1", L"C:\\w\\\u00c4", L"&EDIT \"C:\\w\\\u00c4:\\x.c\""},
-      {L"C:x.c:1", L"C:\\w\\C", L"&EDIT \"C:\\w\\C:x.c\""},
+      {L"@:\\x.c:1", L"C:\\w\\@", L""},
+      {L"[:\\x.c:1", L"C:\\w\\[", L""},
+      {L"`:\\x.c:1", L"C:\\w\\`", L""},
+      {L"{:\\x.c:1", L"C:\\w\\{", L""},
+      {L"1:\\x.c:1", L"C:\\w\\1", L""},
+      {L"\u00c4:\\x.c:1", L"C:\\w\\\u00c4", L""},
+      {L"C:x.c:1", L"C:\\w\\C", L""},
   };
   for (const Row& row : rows) {
     wchar_t path[kPathCapacity];
     ASSERT_TRUE(FormRealPath(L"C:\\w", row.name, path, kPathCapacity));
     EXPECT_STREQ(path, row.path) << row.name;
     std::wstring entryPath = L"/" + std::wstring(row.name);
-    EXPECT_EQ(Build(L"&EDIT %s", entryPath.c_str(), L"C:\\w").command, row.opened) << row.name;
+    std::wstring drive = std::wstring(row.name, 2) + L"\\";
+    EXPECT_EQ(Build(L"&EDIT %s", entryPath.c_str(), drive.c_str()).command, row.opened) << row.name;
   }
 }
 

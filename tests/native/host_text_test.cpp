@@ -55,6 +55,10 @@ TEST(HostTexts, EightBitTextsAreTheirWordsInCodePage932) {
       {kRefusedDeviceMessage, "ERROR : 次の項目は、デバイスか長い形式の path を指すため使いません。"},
       {kRefusedClimbMessage,
        "ERROR : 次の項目は、存在しないフォルダーから「..」で上に出るため使いません。"},
+      {kRefusedOutsideMessage,
+       "ERROR : 次の項目は、検索したフォルダーと検索語が指す場所の外を指すため使いません。"},
+      {kRefusedCharacterMessage,
+       "ERROR : 次の項目は、Windows のファイル名に使えない文字を含むため使いません。"},
   };
   for (const Row& row : rows) EXPECT_EQ(FromCp932(row.text), row.words);
   EXPECT_EQ(strlen(kQuoteDirectoryMessage), 50u);

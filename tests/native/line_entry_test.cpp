@@ -154,11 +154,16 @@ TEST(ReaderFiles, EachEntryCarriesItsFilesFactsAndAMissingFileTheFailureValues) 
   output.chunks = {"a.c:1:x\nb.c:2:y\nD:\\abs.c:3:z\n"};
   output.files[L"C:\\w\\a.c"] = Facts(11);
   output.files[L"D:\\abs.c"] = Facts(33);
-  Listing l = List(output, {.baseDirectory = L"C:\\w"});
+  FakeOutput again = output;
+  Listing l = List(output, {.baseDirectory = L"C:\\w", .searchWords = L"x D:\\"});
   ASSERT_EQ(l.files.size(), 3u);
   EXPECT_EQ(memcmp(&l.files[0], &output.files[L"C:\\w\\a.c"], sizeof(FileFacts)), 0);
   EXPECT_EQ(memcmp(&l.files[1], &kMissingFile, sizeof(FileFacts)), 0);
   EXPECT_EQ(memcmp(&l.files[2], &output.files[L"D:\\abs.c"], sizeof(FileFacts)), 0);
+  // A drive the search words do not name is no place the search looked in.
+  l = List(again, {.baseDirectory = L"C:\\w"});
+  ASSERT_EQ(l.files.size(), 3u);
+  EXPECT_EQ(memcmp(&l.files[2], &kMissingFile, sizeof(FileFacts)), 0);
 }
 
 TEST(ReaderFiles, OneFilesMatchesInARowShareOneLookUp) {

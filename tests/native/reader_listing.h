@@ -29,6 +29,7 @@ struct ListOptions {
   OutputEncoding encoding = Cp932Encoding();
   decltype(ReaderPlatform::toWide) toWide = FakeToWide;
   const wchar_t* baseDirectory = L"";
+  const wchar_t* searchWords = L"";  // the command line after the program
   bool entryText = false;
   bool columns = false;
 };
@@ -41,6 +42,7 @@ inline Listing List(FakeOutput& output, const ListOptions& options = {}) {
   context->messageOutput = options.echo ? 1 : 0;
   context->encoding = options.encoding;
   wcscpy(context->baseDirectory, options.baseDirectory);
+  wcscpy(context->commandLine, options.searchWords);
   context->entryText = options.entryText ? 1 : 0;
   context->columnNumbers = options.columns ? 1 : 0;
   ReaderPlatform platform = FakePlatform(output);

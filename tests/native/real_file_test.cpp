@@ -19,6 +19,8 @@ FileFacts File(uint32_t size) {
 // alone. A path in the long form is taken as it stands.
 std::wstring Folded(const std::wstring& path) {
   if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\')
+    return L"\\" + Folded(path.substr(1));
   std::vector<std::wstring> parts(1);
   for (wchar_t c : path) {
     if (c == L'\\' || c == L'/')
@@ -56,10 +58,10 @@ struct Disk {
             }};
   }
   RealFile Find(const std::wstring& name, const wchar_t* base = L"C:\\w", bool yen = true,
-                const wchar_t* commandLine = L"findstr /N /I /P  x") {
+                const wchar_t* words = L" x") {
     RealFile real;
     memset(&real, '#', sizeof(real));
-    FindRealFile({base, commandLine, yen}, name.c_str(), name.size(), System(), real);
+    FindRealFile({base, words, yen}, name.c_str(), name.size(), System(), real);
     return real;
   }
   bool Asked(const std::wstring& part) const {
@@ -69,7 +71,7 @@ struct Disk {
   }
   bool AskedOnlyInside(const std::wstring& base) const {
     for (const std::wstring& path : lookedUp)
-      if (path.compare(0, base.size() + 1, base + L"\\") != 0) return false;
+      if (Folded(path).compare(0, Folded(base).size() + 1, Folded(base) + L"\\") != 0) return false;
     return true;
   }
 };
@@ -82,10 +84,10 @@ void ExpectRefused(const RealFile& real, Refusal why, const std::wstring& name) 
 }
 
 // A server the user did not name is never asked for anything: not the name, not a folder of it.
-TEST(RealFile, ServerOnlyWhereTheDirectoryOrTheCommandLineNamesItsShare) {
+TEST(RealFile, ServerOnlyWhereTheDirectoryOrTheSearchWordsNameItsShare) {
   struct Row {
     const wchar_t* base;
-    const wchar_t* commandLine;
+    const wchar_t* words;
     const wchar_t* name;
     bool allowed;
   } rows[] = {
@@ -95,7 +97,7 @@ TEST(RealFile, ServerOnlyWhereTheDirectoryOrTheCommandLineNamesItsShare) {
       {L"\\\\srv\\share\\w", L"findstr x", L"\\\\SRV/Share\\w\\a.c", true},
       {L"\\\\srv\\share\\w", L"findstr x", L"\\\\srv\\other\\a.c", false},
       {L"\\\\srv\\share\\w", L"findstr x", L"\\\\srv\\share2\\a.c", false},
-      {L"\\\\?\\UNC\\srv\\share\\w", L"findstr x", L"\\\\srv\\share\\a.c", true},
+      {L"\\\\?\\UNC\\srv\\share\\w", L"findstr x", L"\\\\srv\\share\\w\\a.c", true},
       {L"\\\\.\\UNC\\srv\\share", L"findstr x", L"\\\\srv\\share\\a.c", true},
       {L"C:\\w", L"grep -rn x //SRV/share/src -i", L"\\\\srv\\SHARE\\src\\a.c", true},
       {L"C:\\w", L"grep -rn x \\\\srv\\share", L"\\\\srv\\share\\a.c", true},
@@ -105,7 +107,7 @@ TEST(RealFile, ServerOnlyWhereTheDirectoryOrTheCommandLineNamesItsShare) {
   };
   for (const Row& row : rows) {
     Disk disk;
-    RealFile real = disk.Find(row.name, row.base, true, row.commandLine);
+    RealFile real = disk.Find(row.name, row.base, true, row.words);
     if (row.allowed) {
       EXPECT_EQ(real.refusal, Refusal::kNone) << row.name;
       EXPECT_EQ(disk.lookedUp.at(0), row.name);
@@ -131,20 +133,21 @@ TEST(RealFile, DeviceAndLongFormNamesAreRefusedWhateverTheDirectory) {
   }
 }
 
-// The system folds "x\.." away by the text: each ".." must take back a folder that is there. A
-// ".." with nothing to take back is the user's own search above the directory ("..\lib").
+// The system folds "x\.." away by the text: each ".." must take back a folder that is there, and
+// where the name lands decides the rest. "..\lib" is a place only where the search words name it.
 TEST(RealFile, DotDotTakesBackOnlyAFolderThatExists) {
   Disk disk;
   disk.files[L"C:\\secret.txt"] = File(9);
+  disk.files[L"C:\\w\\secret.txt"] = File(8);
   disk.files[L"C:\\lib\\a.c"] = File(3);
   disk.files[L"C:\\w\\src"] = kFolder;
   disk.files[L"C:\\w\\note.txt"] = File(4);  // a file, not a folder
-  ExpectRefused(disk.Find(L"x\\..\\..\\secret.txt"), Refusal::kClimb, L"x");
-  ExpectRefused(disk.Find(L"note.txt\\..\\..\\secret.txt"), Refusal::kClimb, L"note");
-  ExpectRefused(disk.Find(L"src\\x\\..\\..\\..\\secret.txt"), Refusal::kClimb, L"src\\x");
-  ExpectRefused(disk.Find(L"C:\\w\\x\\..\\..\\secret.txt"), Refusal::kClimb, L"C:");
-  EXPECT_FALSE(disk.Asked(L"\\secret"));  // only a name with yen signs, inside
-  RealFile real = disk.Find(L"..\\lib\\a.c");
+  for (const wchar_t* name : {L"x\\..\\secret.txt", L"note.txt\\..\\secret.txt",
+                              L"src\\x\\..\\..\\secret.txt", L"C:\\w\\x\\..\\secret.txt"})
+    ExpectRefused(disk.Find(name), Refusal::kClimb, name);
+  ExpectRefused(disk.Find(L"..\\lib\\a.c"), Refusal::kOutside, L"..\\lib");
+  EXPECT_TRUE(disk.AskedOnlyInside(L"C:\\w"));  // names with yen signs at most
+  RealFile real = disk.Find(L"..\\lib\\a.c", L"C:\\w", true, L" -i x ..\\lib");
   EXPECT_TRUE(real.found);
   EXPECT_STREQ(real.path, L"C:\\w\\..\\lib\\a.c");
   real = disk.Find(L"src\\..\\note.txt");
@@ -201,7 +204,8 @@ TEST(RealFile, YenReadingStaysInsideAndCostsNothingForNamesFoundThere) {
   EXPECT_FALSE(real.found);
   EXPECT_EQ(real.refusal, Refusal::kNone);
   EXPECT_STREQ(real.path, (L"C:\\w\\" + deep).c_str());  // missing, as printed
-  EXPECT_EQ(disk.lookedUp.size(), 4u);  // as printed, "sub", "sub\a", "sub\a¥b¥...¥h.c"
+  // As printed, "sub", "sub\a", then a reading from each depth: "sub\a¥b¥...¥h.c", "sub¥a¥...".
+  EXPECT_EQ(disk.lookedUp.size(), 5u);
 
   // Slashes are separators no ¥ became: a reading whose rest climbs or starts from the root is no
   // name inside the directory.
@@ -225,6 +229,139 @@ TEST(RealFile, DeviceFormDirectoryFindsALongPathInItsLongForm) {
   RealFile real = disk.Find(std::wstring(20, L'f'), (L"\\\\.\\C:\\" + folder).c_str());
   EXPECT_TRUE(real.found);
   EXPECT_EQ(real.facts.sizeLow, 7u);
+}
+
+// What reaches sarvik of names that other code pages' look-alikes forged ("..＼a" under 1252,
+// "₩" under 949, "＂" for a quote): judged by where they land and what they hold, never asked
+// for outside the directory, whichever code page printed them.
+TEST(RealFile, ForgedNamesAreRefusedByWhereTheyLandAndWhatTheyHold) {
+  struct Row {
+    const wchar_t* name;
+    Refusal why;
+  } rows[] = {
+      {L"..\\secret.txt", Refusal::kOutside},
+      {L"C:\\windows\\win.ini", Refusal::kOutside},
+      {L"c:/w/../secret.txt", Refusal::kOutside},
+      {L"\\windows\\win.ini", Refusal::kOutside},
+      {L"sub\\..\\..\\secret.txt", Refusal::kOutside},
+      {L"D:\\w\\a.c", Refusal::kOutside},
+      {L"\\\\evil\\share\\a.c", Refusal::kServer},
+      {L"a\" -M=evil.mac \".txt", Refusal::kCharacter},
+      {L"a<b.txt", Refusal::kCharacter},
+      {L"a|b.txt", Refusal::kCharacter},
+      {L"a*.txt", Refusal::kCharacter},
+      {L"a?.txt", Refusal::kCharacter},
+      {L"a\x01.txt", Refusal::kCharacter},
+      {L"sub\\a:b.txt", Refusal::kCharacter},
+      {L"a.txt.", Refusal::kCharacter},
+      {L"sub \\a.txt", Refusal::kCharacter},
+      {L"CON", Refusal::kDevice},
+      {L"sub\\nul.txt", Refusal::kDevice},
+      {L"Com1.log", Refusal::kDevice},
+      {L"lpt9", Refusal::kDevice},
+      {L"CONOUT$", Refusal::kDevice},
+      {L"aux .c", Refusal::kDevice},
+  };
+  for (bool yen : {false, true}) {
+    for (const Row& row : rows) {
+      Disk disk;
+      disk.files[L"C:\\secret.txt"] = File(9);
+      disk.files[L"C:\\windows\\win.ini"] = File(9);
+      disk.files[L"D:\\w\\a.c"] = File(9);
+      disk.files[L"C:\\w\\sub"] = kFolder;
+      ExpectRefused(disk.Find(row.name, L"C:\\w", yen), row.why, row.name);
+      EXPECT_TRUE(disk.AskedOnlyInside(L"C:\\w")) << row.name;
+    }
+  }
+  // Look-alikes of such names that are names: kept as printed.
+  Disk disk;
+  for (const wchar_t* name : {L"console.c", L"com10.txt", L"a..b.txt", L"...\\x", L".\\a.c"}) {
+    RealFile real = disk.Find(name);
+    EXPECT_EQ(real.refusal,
+              name[0] == L'.' && name[1] == L'.' ? Refusal::kCharacter : Refusal::kNone)
+        << name;
+  }
+}
+
+// The places the search words name widen what a name may land in; the program's own paths and
+// options do not.
+TEST(RealFile, SearchWordsNamePlacesTheProgramsPathsDoNot) {
+  struct Row {
+    const wchar_t* words;
+    const wchar_t* name;
+    bool allowed;
+  } rows[] = {
+      {L" main ..\\lib", L"..\\lib\\a.c", true},
+      {L" main ..\\lib", L"..\\lib2\\a.c", false},
+      {L" main \"..\\my lib\"", L"..\\my lib\\a.c", true},
+      {L" main ..\\lib\\*.c", L"..\\lib\\a.c", true},
+      {L" main D:\\src", L"D:\\src\\a.c", true},
+      {L" main D:\\src", L"D:\\src\\..\\a.c", false},
+      {L" main \\other", L"\\other\\a.c", true},
+      {L" main \\other", L"C:\\other\\a.c", true},
+      {L" -g ..\\x main", L"..\\x\\a.c", true},
+      {L" --ignore-file=..\\x main .", L"..\\x\\a.c", false},
+      {L" /N /C:..\\x main", L"..\\x\\a.c", false},
+      {L" /S main", L"\\S\\a.c", false},
+  };
+  for (const Row& row : rows) {
+    Disk disk;
+    RealFile real = disk.Find(row.name, L"C:\\w", false, row.words);
+    EXPECT_EQ(real.refusal, row.allowed ? Refusal::kNone : Refusal::kOutside) << row.words;
+    EXPECT_EQ(disk.lookedUp.size(), row.allowed ? 1u : 0u) << row.words;
+  }
+}
+
+// The yen reading from every depth and behind every prefix a tool prints: the name beside a
+// folder of its first part's name is itself, and one that would escape is itself or refused.
+TEST(RealFile, YenReadingFromEachDepthAndBehindAPrefix) {
+  const std::wstring price = L"\u4fa1\u683c";  // 価格
+  struct Row {
+    const wchar_t* base;
+    std::wstring printed;
+    std::wstring real;  // empty: refused or missing, never the file outside
+  } rows[] = {
+      {L"C:\\w", price + L"\\100.txt", L"C:\\w\\" + price + L"\u00a5100.txt"},
+      {L"C:\\w", L".\\" + price + L"\\100.txt", L"C:\\w\\.\\" + price + L"\u00a5100.txt"},
+      {L"C:\\w", L"./" + price + L"\\100.txt", L"C:\\w\\./" + price + L"\u00a5100.txt"},
+      {L"C:\\w", L"C:\\w\\" + price + L"\\100.txt", L"C:\\w\\" + price + L"\u00a5100.txt"},
+      {L"C:\\w", L"\\w\\" + price + L"\\100.txt", L"C:\\w\\" + price + L"\u00a5100.txt"},
+      {L"\\w", L"\\w\\" + price + L"\\100.txt", L"\\w\\" + price + L"\u00a5100.txt"},
+      {L"C:\\w", L"x\\..\\..\\secret.txt", L"C:\\w\\x\u00a5..\u00a5..\u00a5secret.txt"},
+      {L"C:\\w", L"sub\\x\\..\\..\\..\\secret.txt",
+       L"C:\\w\\sub\\x\u00a5..\u00a5..\u00a5..\u00a5secret.txt"},
+      {L"C:\\w", L"x\\..\\..\\gone.txt", L""},
+  };
+  for (const Row& row : rows) {
+    Disk disk;
+    disk.files[L"C:\\secret.txt"] = File(9);
+    disk.files[L"C:\\gone.txt"] = File(9);
+    disk.files[L"C:\\w\\x"] = kFolder;
+    disk.files[L"C:\\w\\sub"] = kFolder;
+    disk.files[L"C:\\w\\sub\\x"] = kFolder;
+    disk.files[L"C:\\w\\" + price] = kFolder;
+    disk.files[L"\\w\\" + price] = kFolder;
+    disk.files[Folded(row.real)] = File(77);
+    RealFile real = disk.Find(row.printed, row.base);
+    EXPECT_STREQ(real.path, row.real.c_str()) << row.printed;
+    EXPECT_EQ(real.found, !row.real.empty()) << row.printed;
+    EXPECT_FALSE(disk.Asked(L"C:\\secret") || disk.Asked(L"C:\\gone")) << row.printed;
+  }
+}
+
+// A name that climbs back and forth costs one look-up per distinct folder it takes back, and a
+// reading per depth, never one per repeat.
+TEST(RealFile, ClimbingNamesCostAFewLookUps) {
+  std::wstring climbs;
+  for (int i = 0; i < 60; ++i) climbs += i % 2 == 0 ? L"a\\..\\" : L"b\\..\\";
+  for (bool yen : {false, true}) {
+    Disk disk;
+    disk.files[L"C:\\w\\a"] = kFolder;
+    disk.files[L"C:\\w\\b"] = kFolder;
+    RealFile real = disk.Find(climbs + L"x.txt", L"C:\\w", yen);
+    EXPECT_FALSE(real.found);
+    EXPECT_LE(disk.lookedUp.size(), 6u) << yen;
+  }
 }
 
 }  // namespace

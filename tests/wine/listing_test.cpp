@@ -244,7 +244,8 @@ TEST_F(ListingTest, AbsolutePathListsWithItsLineAndOpensThatFile) {
   std::wstring elsewhere = MakeTempDirectory();
   std::wstring file = elsewhere + L"a.txt";
   WriteBytes(file, "0123456789");
-  HANDLE handle = OpenChild(L"out:" + Escaped(file) + L":5:text\\r\\n");
+  // The directory is among the search words, as the user names it for a real tool.
+  HANDLE handle = OpenChild(L"out:" + Escaped(file) + L":5:text\\r\\n " + elsewhere);
   Listed listed = List(handle);
   ASSERT_EQ(listed.names, (Names{file + L":5"}));
   WIN32_FILE_ATTRIBUTE_DATA data = Attributes(file);

@@ -153,32 +153,33 @@ TEST_F(RealFile, RootRelativeNameStandsOnTheDirectorysDriveOrShare) {
   EXPECT_EQ(std::wstring(copied), file);
   api().close(handle);
   handle = Open(L"\"\\\\server\\share\\work\" x");
-  EXPECT_EQ(api().execute(handle, L"/\\src\\a.c:3"), 1);
-  EXPECT_EQ(api().intCopyTo(handle, L"/src/a.c:3", nullptr, copied, kPathCapacity, nullptr), 1);
-  EXPECT_EQ(std::wstring(copied), L"\\\\server\\share/src/a.c");
+  EXPECT_EQ(api().execute(handle, L"/\\work\\src\\a.c:3"), 1);
+  EXPECT_EQ(api().intCopyTo(handle, L"/work/src/a.c:3", nullptr, copied, kPathCapacity, nullptr),
+            1);
+  EXPECT_EQ(std::wstring(copied), L"\\\\server\\share/work/src/a.c");
   api().close(handle);
   EXPECT_EQ(host->Executed(),
-            (Names{L"&EDIT \"" + file + L"\"", L"&EDIT \"\\\\server\\share\\src\\a.c\""}));
+            (Names{L"&EDIT \"" + file + L"\"", L"&EDIT \"\\\\server\\share\\work\\src\\a.c\""}));
 }
 
 // Below a directory quoted in the long form ("\\?\C:\..."), which takes every character
-// literally, the names a search prints (".\x", "..\x", "sub/x") still name their files.
+// literally, the names a search prints (".\x", "x\..\y", "sub/x") still name their files.
 TEST_F(RealFile, LongFormDirectoryTakesOrdinaryNames) {
   CreateDirectoryW((folder + L"sub").c_str(), nullptr);
   CreateDirectoryW((folder + L"sub\\deeper").c_str(), nullptr);
   WriteBytes(folder + L"sub\\x.txt", "1");
-  WriteBytes(folder + L"y.txt", "22");
+  WriteBytes(folder + L"sub\\y.txt", "22");
   WriteBytes(folder + L"sub\\deeper\\z.txt", "333");
   Load({{L"GrepCommand", ChildCommand()}});
   std::wstring directory = L"\\\\?\\" + folder + L"sub";
   HANDLE handle = Open(L"\"" + directory +
-                       L"\" out:.\\\\x.txt:1:a\\r\\n..\\\\y.txt:2:b\\r\\n"
+                       L"\" out:.\\\\x.txt:1:a\\r\\ndeeper\\\\..\\\\y.txt:2:b\\r\\n"
                        L"deeper/z.txt:3:c\\r\\n");
   Listed listed = List(handle);
-  EXPECT_EQ(listed.names, (Names{L".\\x.txt:1", L"..\\y.txt:2", L"deeper/z.txt:3"}));
+  EXPECT_EQ(listed.names, (Names{L".\\x.txt:1", L"deeper\\..\\y.txt:2", L"deeper/z.txt:3"}));
   EXPECT_EQ(Sizes(listed), (std::vector<uint32_t>{1, 2, 3}));
-  EXPECT_EQ(api().execute(handle, L"/..\\y.txt:2"), 1);
-  EXPECT_EQ(host->Executed(), (Names{L"&EDIT \"\\\\?\\" + folder + L"y.txt\""}));
+  EXPECT_EQ(api().execute(handle, L"/deeper\\..\\y.txt:2"), 1);
+  EXPECT_EQ(host->Executed(), (Names{L"&EDIT \"\\\\?\\" + folder + L"sub\\y.txt\""}));
   api().close(handle);
 }
 
@@ -329,11 +330,11 @@ TEST_F(RealFile, RefusedNamesListAsMissingAndOpenNothing) {
   }
   api().close(handle);
   EXPECT_TRUE(host->Executed().empty());
-  // 次の項目は、存在しないフォルダーから「..」で上に出るため使いません。
-  const std::wstring climb =
-      L"ERROR : \u6b21\u306e\u9805\u76ee\u306f\u3001\u5b58\u5728\u3057\u306a\u3044\u30d5"
-      L"\u30a9\u30eb\u30c0\u30fc\u304b\u3089\u300c..\u300d\u3067\u4e0a\u306b\u51fa\u308b"
-      L"\u305f\u3081\u4f7f\u3044\u307e\u305b\u3093\u3002";
+  // 次の項目は、検索したフォルダーと検索語が指す場所の外を指すため使いません。
+  const std::wstring outside =
+      L"ERROR : \u6b21\u306e\u9805\u76ee\u306f\u3001\u691c\u7d22\u3057\u305f\u30d5\u30a9"
+      L"\u30eb\u30c0\u30fc\u3068\u691c\u7d22\u8a9e\u304c\u6307\u3059\u5834\u6240\u306e"
+      L"\u5916\u3092\u6307\u3059\u305f\u3081\u4f7f\u3044\u307e\u305b\u3093\u3002";
   // 次の項目は、検索したフォルダーにもコマンドラインにもないサーバーを指すため使いません。
   const std::wstring server =
       L"ERROR : \u6b21\u306e\u9805\u76ee\u306f\u3001\u691c\u7d22\u3057\u305f\u30d5\u30a9"
@@ -348,10 +349,57 @@ TEST_F(RealFile, RefusedNamesListAsMissingAndOpenNothing) {
   Names expected;
   for (size_t i = 0; i < names.size(); ++i)
     for (int call = 0; call < 3; ++call) {
-      expected.push_back(i == 0 ? climb : i == 1 ? server : device);
+      expected.push_back(i == 0 ? outside : i == 1 ? server : device);
       expected.push_back(names[i]);
     }
   EXPECT_EQ(host->Printed(), expected);
+  for (const std::wstring& path : recorded) {
+    EXPECT_EQ(path.compare(0, base.size() + 1, base + L"\\"), 0) << ToUtf8(path);
+    EXPECT_EQ(path.find(L"\\..\\"), std::wstring::npos) << ToUtf8(path);
+  }
+}
+
+// Files named with other code pages' look-alikes, printed through the default conversion to code
+// page 1252 ("＼" and "∖" print as "\\", "：" as ":", "＂" as a quote): each lists as a missing
+// file, and opening or copying it runs and hands over nothing, whatever it forged; the file
+// outside and the quote never reach the host, and nothing outside the folder is looked up.
+TEST_F(RealFile, NamesForgedByLookAlikesStayInTheFolder) {
+  std::wstring base = folder + L"base";
+  ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+  WriteBytes(folder + L"secret.txt", "1234567");
+  std::wstring outside = folder + L"secret.txt";  // "C:\\...\\secret.txt", forged whole
+  std::wstring forged;
+  for (wchar_t c : outside) forged += c == L'\\' ? L'\uff3c' : c == L':' ? L'\uff1a' : c;
+  const std::wstring files[] = {L"..\uff3csecret.txt", L"..\u2216secret.txt", forged,
+                                L"a\uff02 -M=evil.mac \uff02.txt", L"plain.txt"};
+  for (const std::wstring& file : files) WriteBytes(base + L"\\" + file, "word\r\n");
+  Load({{L"GrepCommand", SgrepCommand() + L" /CP:1252"}, {L"Command", L"&EDIT %s %d"}});
+  RecordLookUps();
+  HANDLE handle = Open(L"\"" + base + L"\" word *.txt");
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  SetCurrentDirectoryW(base.c_str());
+  Listed listed = List(handle);
+  SetCurrentDirectoryW(current);
+  Names printed = {L"..\\secret.txt:1", outside + L":1", L"a\" -M=evil.mac \".txt:1",
+                   L"plain.txt:1"};
+  for (const std::wstring& name : printed)
+    EXPECT_NE(std::find(listed.names.begin(), listed.names.end(), name), listed.names.end())
+        << ToUtf8(name);
+  ASSERT_EQ(listed.names.size(), std::size(files));
+  for (size_t i = 0; i < listed.names.size(); ++i) {
+    bool plain = listed.names[i] == L"plain.txt:1";
+    EXPECT_EQ(listed.records[i].sizeLow, plain ? 6u : 0u) << ToUtf8(listed.names[i]);
+    host->calls.clear();
+    EXPECT_EQ(api().execute(handle, (L"/" + listed.names[i]).c_str()), plain ? 1 : 0);
+    wchar_t copied[kPathCapacity] = {};
+    EXPECT_EQ(
+        api().intCopyTo(handle, listed.names[i].c_str(), nullptr, copied, kPathCapacity, nullptr),
+        plain ? 1 : 0);
+    EXPECT_EQ(std::wstring(copied), plain ? base + L"\\plain.txt" : L"");
+    EXPECT_EQ(host->Executed(), plain ? Names{L"&EDIT \"" + base + L"\\plain.txt\" 1"} : Names{});
+  }
+  api().close(handle);
   for (const std::wstring& path : recorded) {
     EXPECT_EQ(path.compare(0, base.size() + 1, base + L"\\"), 0) << ToUtf8(path);
     EXPECT_EQ(path.find(L"\\..\\"), std::wstring::npos) << ToUtf8(path);
