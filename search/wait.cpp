@@ -28,6 +28,8 @@ void StartWait(WaitState& w, const ReaderPlatform& p) {
   w.escapeHeld = (p.escapeState(p.user) & kEscapeDown) != 0;  // and a press before is forgotten
   w.lastWatch = p.now(p.user);
   w.silentPolls = 0;
+  w.spins = 0;
+  w.slow = 0;
   w.unread = 0;
 }
 
@@ -56,17 +58,23 @@ Waited WaitForOutput(WaitState& w, const Search& s, const ReaderPlatform& p) {
     if (silent && w.silentPolls == 0) {
       w.silentSince = now;
       w.silentPolls = 1;
+      w.spins = 0;
     }
+    // A search that filled the pipe while the reader waited is faster than its waits.
+    if (!silent && w.silentPolls > 1 && w.unread >= kBacklog) w.slow = 0;
     // Output, or a pipe empty for a moment only: the host is served by the clock (a pipe kept
     // full never runs dry), and the pipe looked at again at once.
-    if (!silent || now - w.silentSince < kSpinWindow) {
+    bool spin = !w.slow && now - w.silentSince < kSpinWindow && w.spins < kSpinPolls;
+    if (!silent || spin) {
       Waited watched =
           now - w.lastWatch >= kWatchInterval ? Watch(w, s, kPumpShare, p) : Waited::kOutput;
       if (watched != Waited::kOutput) return watched;
       if (!silent) break;
+      ++w.spins;
       p.sleep(p.user, 0);  // a yield, to the search if it waits for a processor
       continue;
     }
+    w.slow = 1;  // the silence outlasted the spin
     // While the search is silent the host's messages may take the time the wait would sleep.
     uint32_t wait = PollWait(w.silentPolls - 1u);
     Waited watched = Watch(w, s, wait < kPumpShare ? wait : kPumpShare, p);

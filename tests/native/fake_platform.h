@@ -16,13 +16,14 @@ struct FakeOutput {
   int escapeAtPoll = -1;            // the query of Escape (counted from 0) that finds it pressed
   std::vector<uint8_t> escapeStates;  // what the queries find, in order (then nothing)
   uint32_t readMilliseconds = 0;      // how long each read takes on the clock
+  int yieldsPerMillisecond = 1;       // how many yields move the clock by a millisecond
   // The host closes the listing from the message dispatched by this pump, or by this print (each
   // counted from 0): it sets `closing` in this context, as ApiClose does.
   SearchContext* context = nullptr;
   int closeAtPump = -1, closeAtPrint = -1;
 
   // What the reader did.
-  int polls = 0, pumps = 0, sleeps = 0, yields = 0, reads = 0;
+  int polls = 0, pumps = 0, sleeps = 0, yields = 0, reads = 0, peeks = 0;
   bool closed = false, terminated = false;
   std::vector<std::string> printed;
   std::vector<uint32_t> printedCodePages;
@@ -47,6 +48,7 @@ inline FakeOutput& Of(void* user) {
 
 inline bool FakePeek(void* user, void*, uint32_t* available) {
   FakeOutput& f = Of(user);
+  ++f.peeks;
   if (f.AtEnd()) {
     *available = 0;
     return f.hangAtEnd;
@@ -102,8 +104,7 @@ inline void FakePump(void* user, uint32_t milliseconds) {
 }
 inline void FakeSleep(void* user, uint32_t milliseconds) {
   if (milliseconds == 0) {  // a yield: a poll that finds nothing takes a moment
-    ++Of(user).yields;
-    Of(user).clock += 1;
+    if (++Of(user).yields % Of(user).yieldsPerMillisecond == 0) Of(user).clock += 1;
     return;
   }
   ++Of(user).sleeps;

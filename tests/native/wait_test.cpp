@@ -84,6 +84,24 @@ TEST(ReaderWait, BurstsWithShortGapsAreNotSleptThrough) {
   EXPECT_LE(output.clock, gaps * 3 / 2);
 }
 
+// A search printing a line every 2 ms is slower than the spin: after the first silence the reader
+// waits between its lines instead of yielding through them (a yield takes microseconds), and a
+// search that fills the pipe meanwhile is spun for again.
+TEST(ReaderWait, ASlowSearchIsWaitedForAndAFastOneSpunForAgain) {
+  FakeOutput output;
+  for (int i = 0; i < 200; ++i) output.chunks.push_back("f.c:" + std::to_string(i) + ":x\r\n");
+  output.chunks.push_back(std::string(2000, 'x') + "\n");  // then the pipe fills while it naps
+  for (int i = 0; i < 50; ++i) output.chunks.push_back("g.c:1:x\r\n");
+  output.gapMilliseconds = 2;
+  output.yieldsPerMillisecond = 1000;
+  Listing l = List(output);
+  EXPECT_EQ(l.entries.size(), 250u);
+  EXPECT_LE(output.peeks, 10 * 250);
+  EXPECT_GT(output.yields, kSpinPolls);  // spun for again once the pipe filled
+  EXPECT_LE(output.yields, 2 * kSpinPolls);
+  EXPECT_GE(output.sleeps, 200);
+}
+
 TEST(ReaderWait, EscapeWhileSilentAbortsAndTerminatesTheChild) {
   FakeOutput output;
   output.hangAtEnd = true;
