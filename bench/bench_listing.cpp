@@ -23,6 +23,11 @@
 //   sarvik-bench control RUNS        under each kind of host: an entry followed by a silence,
 //                                    from its line written to the host; Escape, from the press
 //                                    to the listing's end; medians of RUNS
+//   sarvik-bench slow LINES GAP_MS   a search printing one line every GAP_MS: the reader's looks
+//                                    at the pipe, yields and waits a line, and the processor time
+//                                    of the host's thread against the listing's
+//   sarvik-bench names LINES         LINES distinct names climbing back and forth ("a\..\a\..")
+//                                    against LINES plain missing names, listed through the plugin
 #include <windows.h>
 
 #include <algorithm>
@@ -249,6 +254,101 @@ long CountedListing(const Workspace& w, const std::wstring& script, Sleeps* slee
     while (TakeNextLine(context->reader, search, &record, reader) == Taken::kEntry) ++entries;
   CloseSearchHandles(*context);
   return entries;
+}
+
+// What the reader does while a search is slower than it: its looks at the pipe, its yields and
+// its waits, counted through the seam.
+struct Looks {
+  long peeks = 0, yields = 0, waits = 0;
+};
+Looks* g_looks = nullptr;
+
+bool CountedPeek(void* user, void* pipe, uint32_t* available) {
+  ++g_looks->peeks;
+  return Win32Reader().peek(user, pipe, available);
+}
+
+void CountedWait(void* user, uint32_t milliseconds) {
+  ++(milliseconds == 0 ? g_looks->yields : g_looks->waits);
+  Win32Reader().sleep(user, milliseconds);
+}
+
+double ThreadSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  auto seconds = [](const FILETIME& t) {
+    return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+int Slow(int lines, int gap) {
+  Workspace w = Prepare(lines, 16);
+  Looks looks;
+  g_looks = &looks;
+  auto context = std::make_unique<SearchContext>();
+  memset(context.get(), 0, sizeof(SearchContext));
+  context->encoding = Cp932Encoding();
+  std::wstring command = w.childCommand + L"  bursts:1:" + std::to_wstring(gap) + L":" + w.output;
+  wcsncpy(context->commandLine, command.c_str(), kCommandLineLength);
+  StartedSearch started = {};
+  if (!StartSearchProcess(context->commandLine, started, Win32Launch())) return 1;
+  TakeStarted(*context, started);
+  ReaderPlatform reader = Win32Reader();
+  reader.peek = CountedPeek;
+  reader.sleep = CountedWait;
+  FindRecord record;
+  long entries = 0;
+  double began = Seconds(), busy = ThreadSeconds();
+  Search search = SearchOf(*context);
+  if (ReadFirstOutput(context->reader, search, reader) == Waited::kOutput)
+    while (TakeNextLine(context->reader, search, &record, reader) == Taken::kEntry) ++entries;
+  double seconds = Seconds() - began;
+  busy = ThreadSeconds() - busy;
+  CloseSearchHandles(*context);
+  std::printf("%ld entries, one line every %d ms: %.3f s\n", entries, gap, seconds);
+  std::printf("a line: %.1f looks at the pipe, %.1f yields, %.1f waits; host thread busy %.0f%%\n",
+              static_cast<double>(looks.peeks) / entries,
+              static_cast<double>(looks.yields) / entries,
+              static_cast<double>(looks.waits) / entries, 100 * busy / seconds);
+  Cleanup(w);
+  return entries == lines ? 0 : 1;
+}
+
+// Distinct names that climb back and forth through a folder that exists, against as many plain
+// missing names: each a missing file, each looked at afresh. Best of three, interleaved.
+int Names(int lines) {
+  Workspace w = Prepare(0);
+  CreateDirectoryW((w.folder + L"a").c_str(), nullptr);
+  std::string climbing, plain;
+  std::string climb;
+  for (int i = 0; i < 40; ++i) climb += "a\\..\\";
+  for (int i = 0; i < lines; ++i) {
+    climbing += climb + "x" + std::to_string(i) + ".txt:1:x\r\n";
+    plain += "missing" + std::to_string(i) + ".txt:1:x\r\n";
+  }
+  std::wstring climbingFile = w.folder + L"climbing.txt", plainFile = w.folder + L"plain.txt";
+  WriteWholeFile(climbingFile, climbing.data(), climbing.size());
+  WriteWholeFile(plainFile, plain.data(), plain.size());
+  double best[2] = {1e9, 1e9};
+  long entries[2] = {0, 0};
+  for (int run = 0; run < 3; ++run) {
+    const std::wstring* files[] = {&plainFile, &climbingFile};
+    for (int kind = 0; kind < 2; ++kind) {
+      double seconds = 0;
+      entries[kind] = PluginListing(w, false, &seconds, L"cat:" + *files[kind]);
+      best[kind] = std::min(best[kind], seconds);
+    }
+  }
+  std::printf("%d names, best of 3\n", lines);
+  std::printf("plain missing     %8ld entries  %7.3f s\n", entries[0], best[0]);
+  std::printf("climbing (%zu bytes) %6ld entries  %7.3f s  %.2f of the plain names' time\n",
+              climb.size(), entries[1], best[1], best[1] / best[0]);
+  DeleteFileW(climbingFile.c_str());
+  DeleteFileW(plainFile.c_str());
+  RemoveDirectoryW((w.folder + L"a").c_str());
+  Cleanup(w);
+  return entries[0] == lines && entries[1] == lines ? 0 : 1;
 }
 
 // Best of three, interleaved: listing time through the plugin against a reader that never sleeps,
@@ -541,7 +641,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf(
         "usage: sarvik-bench throughput LINES [PER_FILE] | pace LINES BURST GAP_MS | "
         "pumping LINES [DLL] | "
-        "memory LINES | latency RUNS | hosts LINES PAIRS | control RUNS\n");
+        "memory LINES | latency RUNS | hosts LINES PAIRS | control RUNS | slow LINES GAP_MS | "
+        "names LINES\n");
     return 2;
   }
   std::wstring what = argv[1];
@@ -553,5 +654,7 @@ int wmain(int argc, wchar_t** argv) {
   if (what == L"latency") return Latency(count);
   if (what == L"hosts" && argc > 3) return Hosts(count, _wtoi(argv[3]));
   if (what == L"control") return Control(count);
+  if (what == L"slow" && argc > 3) return Slow(count, _wtoi(argv[3]));
+  if (what == L"names") return Names(count);
   return 2;
 }
