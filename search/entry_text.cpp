@@ -1,5 +1,7 @@
 #include "search/entry_text.h"
 
+#include <cstring>
+
 namespace {
 
 bool IsControl(wchar_t c) {
@@ -7,7 +9,24 @@ bool IsControl(wchar_t c) {
 }
 
 bool IsBlank(wchar_t c) {
-  return c == L' ' || IsControl(c);
+  return c == L' ' || c == 0x3000 || IsControl(c);
+}
+
+// The length of the UTF-8 character the text starts with; 0 when the bytes are none (a stray or
+// missing continuation byte, an overlong form, a surrogate, past U+10FFFF).
+size_t Utf8CharacterLength(const unsigned char* t, size_t left) {
+  unsigned lead = t[0];
+  if (lead < 0x80) return 1;
+  size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+             : lead >= 0xF0 && lead <= 0xF4                            ? 4
+                                                                        : 0;
+  if (n == 0 || left < n) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((t[i] & 0xC0) != 0x80) return 0;
+  if ((lead == 0xE0 && t[1] < 0xA0) || (lead == 0xED && t[1] >= 0xA0) ||
+      (lead == 0xF0 && t[1] < 0x90) || (lead == 0xF4 && t[1] >= 0x90))
+    return 0;
+  return n;
 }
 
 bool IsHighSurrogate(wchar_t c) {
@@ -36,6 +55,47 @@ wchar_t Shown(wchar_t c) {
 }
 
 }  // namespace
+
+uint32_t TextCodePage(const char* text, size_t length, uint32_t configured) {
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  bool beyondAscii = false;
+  for (size_t at = 0; at < length;) {
+    size_t n = Utf8CharacterLength(t + at, length - at);
+    if (n == 0) return configured == kUtf8CodePage ? kCp932 : configured;
+    beyondAscii = beyondAscii || n > 1;
+    at += n;
+  }
+  return beyondAscii ? kUtf8CodePage : configured;
+}
+
+size_t ByteOrderMarkLength(const char* text, size_t length) {
+  return length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
+uint32_t CharacterColumn(const char* text, size_t length, uint32_t byteColumn, uint32_t codePage,
+                         const OutputEncoding& encoding) {
+  if (byteColumn == 0 || byteColumn - 1 > length) return 0;
+  const size_t bytes = byteColumn - 1;
+  static const OutputEncoding cp932 = Cp932Encoding();
+  const OutputEncoding& lead = codePage == kCp932 ? cp932 : encoding;
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  size_t at = codePage == kUtf8CodePage ? ByteOrderMarkLength(text, length) : 0;
+  uint32_t units = 0;
+  while (at < bytes) {
+    size_t n = 1;
+    if (codePage == kUtf8CodePage) {
+      n = Utf8CharacterLength(t + at, length - at);
+      if (n == 0) n = 1;
+    } else if (lead.structure == ByteStructure::kDoubleByte && IsLeadByte(lead, text[at]) &&
+               at + 1 < length) {
+      n = 2;
+    }
+    if (at + n > bytes) break;  // the byte is inside this character: it stands at its start
+    units += n == 4 ? 2 : 1;
+    at += n;
+  }
+  return units + 1;
+}
 
 void PutEntryText(wchar_t (&name)[kPathCapacity], size_t nameLength, const wchar_t* text,
                   size_t length) {

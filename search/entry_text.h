@@ -3,13 +3,35 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
+#include "common/code_page.h"
 #include "common/records.h"
 
 constexpr wchar_t kCutMark = 0x2026;  // "…", the last character of a name cut to fit the field
 
+// The code page a line's text is read in. A tool prints each file's lines in that file's own
+// encoding, whatever it prints names in: valid UTF-8 holding characters past ASCII is UTF-8
+// whatever the setting (Japanese UTF-8 is often valid code page 932 too, garbled, so that decides
+// nothing); any other text is read in the configured code page, or in code page 932 where that is
+// UTF-8.
+uint32_t TextCodePage(const char* text, size_t length, uint32_t configured);
+
+// How many bytes a UTF-8 byte-order mark takes at the text's start: 3, or 0 without one.
+size_t ByteOrderMarkLength(const char* text, size_t length);
+
+// The column an editor takes for a search's byte column (1 for the text's first byte): the UTF-16
+// units of the text's first `byteColumn` - 1 bytes read in `codePage`, plus one. A byte-order mark
+// counts none, a character outside the basic plane two, a tab one; a byte inside a character
+// stands at that character. 0 where the text holds fewer bytes (past the line's end, or past what
+// the buffer held of it) or the byte column is 0. `encoding` is the output's, for the lead bytes of
+// a double-byte code page other than 932.
+uint32_t CharacterColumn(const char* text, size_t length, uint32_t byteColumn, uint32_t codePage,
+                         const OutputEncoding& encoding);
+
 // Puts ": " and the line's text (`length` wide characters) after the EntryName that `name` holds
-// (its first `nameLength` characters): leading and trailing blanks dropped, each tab or other
+// (its first `nameLength` characters): leading and trailing blanks (the ideographic space too)
+// dropped, each tab or other
 // control character shown as a blank, < > " | ? * as their full-width forms. A name that would
 // pass 259 characters is cut so that its last character is kCutMark, never inside a surrogate
 // pair. An empty text, or an EntryName that leaves no room for ": " and the mark, puts nothing.

@@ -35,7 +35,9 @@ void StartNaming(PreviousFile& previous);
 
 // The entry the `length` bytes of `line` name, when they name one: two colons (a drive's does not
 // count) with a line number between them, and a name that fits the field. Where the search prints
-// columns, digits and a colon after the second colon are the column, which the EntryName keeps.
+// columns, digits and a colon after the second colon are its byte column: the EntryName keeps the
+// editor's column it stands for (characters of the line's text), or none where the text does not
+// hold that byte.
 // `cut`: the line's end is not buffered. For kEntry the record holds the EntryName (with ": " and
 // the line's text after it where the search asks for it) and its real file's size, time and
 // attributes; `codePage` gets the code page whose reading named the file (the line's echo reads

@@ -75,17 +75,71 @@ TEST(EntryText, ListedWithTheLineTextInTheReadingThatNamedTheFile) {
 TEST(EntryColumns, TheColumnEndsTheEntryNameWhereTheSearchPrintsOne) {
   ListOptions columns;
   columns.columns = true;
-  const std::string output = "a.c:3:5:x = y\na.c:3:9:x = y\nb.c:4:x:7\nc.c:5::z\nd.c:6:12\n";
+  const std::string output =
+      "a.c:3:5:x = y + z\na.c:3:9:x = y + z\nb.c:4:x:7\nc.c:5::z\nd.c:6:12\n";
   EXPECT_EQ(ListWhole(output, columns).entries,
             (Entries{"a.c:3:5", "a.c:3:9", "b.c:4", "c.c:5", "d.c:6"}));
   EXPECT_EQ(ListWhole(output).entries, (Entries{"a.c:3", "a.c:3", "b.c:4", "c.c:5", "d.c:6"}));
   columns.entryText = true;
-  EXPECT_EQ(ListWhole(output, columns).entries,
-            (Entries{"a.c:3:5: x = y", "a.c:3:9: x = y", "b.c:4: x:7", "c.c:5: :z", "d.c:6: 12"}));
+  EXPECT_EQ(ListWhole(output, columns).entries, (Entries{"a.c:3:5: x = y + z", "a.c:3:9: x = y + z",
+                                                         "b.c:4: x:7", "c.c:5: :z", "d.c:6: 12"}));
   // The column is part of the EntryName, which is never cut: too long for the field, passed over.
-  std::string name(250, 'n');
-  Listing l = ListWhole(name + ":1:12345678:x\n" + name + ":1:x\n", columns);
-  EXPECT_EQ(l.entries, (Entries{name + ":1: x"}));
+  std::string name(256, 'n');
+  Listing l = ListWhole(name + ":1:3:xyz\n" + name + ":1:x\n", columns);
+  EXPECT_EQ(l.entries, (Entries{name + ":1"}));  // no room for its text
+}
+
+// A search's byte column to the editor's: UTF-16 units of the text before it, in the text's
+// reading; none where the text does not hold that byte.
+TEST(EntryColumns, ByteColumnsBecomeTheEditorsCharacterColumns) {
+  const std::string utf8 = "\xe3\x80\x80\xe5\x85\xa8 main";  // "　全 main"
+  const std::string sjis = "\x81\x40\x91\x53 main";          // the same in code page 932
+  const std::string astral = "\xf0\x9f\x98\x80x";            // an emoji: two units
+  const std::string bom = "\xef\xbb\xbf\xe5\x85\xa8x";
+  struct Row {
+    const std::string& text;
+    uint32_t byteColumn, codePage, column;
+  } rows[] = {
+      {utf8, 8, kUtf8CodePage, 4},   {utf8, 1, kUtf8CodePage, 1},   {utf8, 5, kUtf8CodePage, 2},
+      {utf8, 12, kUtf8CodePage, 8},  {utf8, 13, kUtf8CodePage, 0},  {utf8, 0, kUtf8CodePage, 0},
+      {sjis, 6, kCp932, 4},          {sjis, 4, kCp932, 2},          {sjis, 11, kCp932, 0},
+      {astral, 5, kUtf8CodePage, 3}, {astral, 3, kUtf8CodePage, 1}, {bom, 7, kUtf8CodePage, 2},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(CharacterColumn(row.text.data(), row.text.size(), row.byteColumn, row.codePage,
+                              Cp932Encoding()),
+              row.column)
+        << row.byteColumn << " of " << row.text;
+  // A tab is one unit; plain ASCII keeps its number.
+  EXPECT_EQ(CharacterColumn("\tint x", 6, 6, kCp932, Cp932Encoding()), 6u);
+}
+
+// Valid UTF-8 past ASCII is UTF-8 whatever the setting; anything else as the setting says, or as
+// code page 932 where the setting is UTF-8.
+TEST(EntryText, TheTextIsReadAsItsBytesAre) {
+  struct Row {
+    std::string text;
+    uint32_t configured, read;
+  } rows[] = {
+      {"main\xe9\x96\xa2\xe6\x95\xb0", kCp932, kUtf8CodePage},
+      {"main\xe9\x96\xa2\xe6\x95\xb0", 1252, kUtf8CodePage},
+      {"main\x8a\xd6\x90\x94", kCp932, kCp932},
+      {"main\x8a\xd6\x90\x94", kUtf8CodePage, kCp932},
+      {"main()", kUtf8CodePage, kUtf8CodePage},
+      {"main()", kCp932, kCp932},
+      {"\xc0\xaf overlong", kUtf8CodePage, kCp932},
+      {"\xed\xa0\x80 surrogate", kCp932, kCp932},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(TextCodePage(row.text.data(), row.text.size(), row.configured), row.read) << row.text;
+  // Listed: a UTF-8 text under the default setting, its byte-order mark dropped, and ideographic
+  // spaces at either end dropped like blanks.
+  ListOptions text;
+  text.entryText = true;
+  text.toWide = IconvToWide;
+  Listing l = ListWhole(
+      "a.c:1:\xef\xbb\xbfmain\xe9\x96\xa2\xe6\x95\xb0\nb.c:2:\xe3\x80\x80x\xe3\x80\x80\n", text);
+  EXPECT_EQ(l.names, (std::vector<std::wstring>{L"a.c:1: main\u95a2\u6570", L"b.c:2: x"}));
 }
 
 // How the listing went: the entries, the files they name (runs of one file's entries) and the

@@ -2,6 +2,9 @@
 // tests of each concern.
 #pragma once
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +26,34 @@ struct Listing {
   std::vector<std::string> printed;
   Taken last = Taken::kEntry;  // what ended the listing
 };
+
+// Real conversions, for names whose bytes differ by code page but whose characters do not. A
+// byte that is no character stands as U+FFFD, as in the system's own conversion.
+inline Decoded IconvToWide(void*, uint32_t codePage, const char* text, size_t length, wchar_t* out,
+                           size_t capacity, size_t* wideLength) {
+  iconv_t convert = iconv_open("WCHAR_T", codePage == kUtf8CodePage ? "UTF-8" : "CP932");
+  char* from = const_cast<char*>(text);
+  char* to = reinterpret_cast<char*>(out);
+  size_t inLeft = length, outLeft = (capacity - 1) * sizeof(wchar_t);
+  Decoded result = Decoded::kValid;
+  while (inLeft > 0 && iconv(convert, &from, &inLeft, &to, &outLeft) == static_cast<size_t>(-1)) {
+    if (errno == E2BIG || outLeft < sizeof(wchar_t)) {
+      result = Decoded::kTooLong;
+      break;
+    }
+    *reinterpret_cast<wchar_t*>(to) = 0xFFFD;
+    to += sizeof(wchar_t);
+    outLeft -= sizeof(wchar_t);
+    ++from;
+    --inLeft;
+    result = Decoded::kReplaced;
+  }
+  *reinterpret_cast<wchar_t*>(to) = 0;
+  iconv_close(convert);
+  if (result == Decoded::kTooLong) out[0] = 0;
+  *wideLength = wcslen(out);
+  return result;
+}
 
 struct ListOptions {
   bool echo = false;

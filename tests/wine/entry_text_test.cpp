@@ -33,8 +33,9 @@ TEST_F(EntryTextTest, EachKeyOnAndOffNamesTheEntries) {
   } rows[] = {
       {false, false, {L"a.c:3", L"a.c:3", L"b.c:4"}},
       {true, false, {L"a.c:3: 5: \u65e5\u672c\uff1cx\uff1e", L"a.c:3: 9: z", L"b.c:4: y:1"}},
-      {false, true, {L"a.c:3:5", L"a.c:3:9", L"b.c:4"}},
-      {true, true, {L"a.c:3:5: \u65e5\u672c\uff1cx\uff1e", L"a.c:3:9: z", L"b.c:4: y:1"}},
+      // Byte 5 is inside 本, the third character; the second line has no ninth byte.
+      {false, true, {L"a.c:3:3", L"a.c:3", L"b.c:4"}},
+      {true, true, {L"a.c:3:3: \u65e5\u672c\uff1cx\uff1e", L"a.c:3: z", L"b.c:4: y:1"}},
   };
   for (const Row& row : rows) {
     HANDLE handle = OpenScript(script, row.entryText, row.columns);
@@ -54,6 +55,37 @@ TEST_F(EntryTextTest, AnEntryOpensAtItsColumn) {
   EXPECT_EQ(api().execute(handle, (L"/" + names[0]).c_str()), 1);
   EXPECT_EQ(host->Executed(), (Names{L"&EXEC ed -n7 -c12 \"" + folder + L"a.c\""}));
   api().close(handle);
+}
+
+// ripgrep counts its column in bytes, three a Japanese character in UTF-8: the entry shows and
+// opens at the character an editor counts. Its UTF-8 text reads as UTF-8 whatever CodePage says,
+// without a byte-order mark or the ideographic spaces around it.
+TEST_F(EntryTextTest, TheColumnCountsCharactersAndTheTextReadsAsItsBytesAre) {
+  const std::wstring file = L"\u65e5\u672c\u8a9e.txt";  // 日本語.txt
+  WriteBytes(folder + file, "x");
+  const std::wstring line =
+      L"out:\\xe6\\x97\\xa5\\xe6\\x9c\\xac\\xe8\\xaa\\x9e.txt:2:32:\\xe3\\x80\\x80\\xe3\\x80"
+      L"\\x80\\xe5\\x85\\xa8\\xe8\\xa7\\x92\\xe7\\xa9\\xba\\xe7\\x99\\xbd\\xe3\\x81\\xae\\xe3"
+      L"\\x81\\x82\\xe3\\x81\\xa8\\xe3\\x81\\xab\\x20main();\\r\\n"
+      L" out:a.c:1:1:\\xef\\xbb\\xbfint\\r\\n";
+  for (const wchar_t* codePage : {L"65001", L"932"}) {
+    if (host == nullptr) Load();
+    WriteConfig({{L"GrepCommand", ChildCommand()},
+                 {L"CodePage", codePage},
+                 {L"EntryText", L"1"},
+                 {L"ColumnNumbers", L"1"},
+                 {L"Command", L"&EXEC ed -n%d -c%c %s"}});
+    HANDLE handle = Open(L"\"" + folder.substr(0, folder.size() - 1) + L"\" " + line);
+    Names names = List(handle).names;
+    ASSERT_EQ(names,
+              (Names{file + L":2:12: \u5168\u89d2\u7a7a\u767d\u306e\u3042\u3068\u306b main();",
+                     L"a.c:1:1: int"}))
+        << ToUtf8(codePage);
+    host->calls.clear();
+    EXPECT_EQ(api().execute(handle, (L"/" + names[0]).c_str()), 1);
+    EXPECT_EQ(host->Executed(), (Names{L"&EXEC ed -n2 -c12 \"" + folder + file + L"\""}));
+    api().close(handle);
+  }
 }
 
 // With message output on, the end of a listing says how it went, before MesOk: after the whole
