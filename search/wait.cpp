@@ -60,8 +60,8 @@ Waited WaitForOutput(WaitState& w, const Search& s, const ReaderPlatform& p) {
       w.silentPolls = 1;
       w.spins = 0;
     }
-    // A search that filled the pipe while the reader waited is faster than its waits.
-    if (!silent && w.silentPolls > 1 && w.unread >= kBacklog) w.slow = 0;
+    // A slow search that filled the pipe meanwhile is faster than the reader's waits.
+    if (!silent && w.slow && w.unread >= kBacklog) w.slow = 0;
     // Output, or a pipe empty for a moment only: the host is served by the clock (a pipe kept
     // full never runs dry), and the pipe looked at again at once.
     bool spin = !w.slow && now - w.silentSince < kSpinWindow && w.spins < kSpinPolls;
@@ -75,12 +75,14 @@ Waited WaitForOutput(WaitState& w, const Search& s, const ReaderPlatform& p) {
       continue;
     }
     w.slow = 1;  // the silence outlasted the spin
-    // While the search is silent the host's messages may take the time the wait would sleep.
-    uint32_t wait = PollWait(w.silentPolls - 1u);
+    // Within the spin window the waits stay short, so that a gap of a few milliseconds is not
+    // overslept; past it they grow. The host's messages may take the time the wait would sleep.
+    bool early = now - w.silentSince < kSpinWindow;
+    uint32_t wait = early ? 1 : PollWait(w.silentPolls - 1u);
     Waited watched = Watch(w, s, wait < kPumpShare ? wait : kPumpShare, p);
     if (watched != Waited::kOutput) return watched;
     p.sleep(p.user, wait);
-    if (w.silentPolls <= kQuietAfter) ++w.silentPolls;
+    if (!early && w.silentPolls <= kQuietAfter) ++w.silentPolls;
   }
   return Waited::kOutput;
 }
