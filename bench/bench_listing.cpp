@@ -8,7 +8,9 @@
 //   sarvik-bench pace LINES BURST GAP_MS
 //                                    the same output written steadily, then BURST lines at a
 //                                    time GAP_MS apart: the plugin against a reader that never
-//                                    sleeps, and the reader's sleeps counted through its seam
+//                                    sleeps, and the reader's sleeps counted through its seam;
+//                                    the lines carry byte columns, and the plugin lists them
+//                                    with EntryText and ColumnNumbers on beside both off
 //   sarvik-bench pumping LINES [DLL] the longest the host's messages wait while LINES lines are
 //                                    listed from a writer that keeps the pipe full (by a 10 ms
 //                                    timer's ticks); DLL: another sarvik.dll to measure
@@ -77,7 +79,7 @@ void CreateNamedFiles(const std::wstring& folder) {
     WriteWholeFile(folder + L"\u30c7\u30fc\u30bf" + std::to_wstring(i) + L".txt", "", 0);
 }
 
-Workspace Prepare(int lines, int perFile = 1) {
+Workspace Prepare(int lines, int perFile = 1, bool columns = false) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   Workspace w;
@@ -87,7 +89,7 @@ Workspace Prepare(int lines, int perFile = 1) {
             FALSE);
   w.output = w.folder + L"output.txt";
   CreateNamedFiles(w.folder);
-  std::string bytes = MixedOutput(lines, nullptr, perFile);
+  std::string bytes = MixedOutput(lines, nullptr, perFile, columns);
   WriteWholeFile(w.output, bytes.data(), bytes.size());
   w.childCommand = L"\"" + ProgramDirectory() + L"sarvik-child.exe" + L"\"";
   return w;
@@ -105,9 +107,11 @@ void Cleanup(const Workspace& w) {
   RemoveDirectoryW(w.folder.c_str());
 }
 
+// `entryText` turns both EntryText and ColumnNumbers on.
 void WriteIni(const Workspace& w, bool messageOutput, bool entryText = false) {
   std::wstring text = L"\xfeff[Config]\r\nGrepCommand=" + w.childCommand + L"\r\nMessageOutput=" +
                       (messageOutput ? L"1" : L"0") + L"\r\nEntryText=" +
+                      (entryText ? L"1" : L"0") + L"\r\nColumnNumbers=" +
                       (entryText ? L"1" : L"0") + L"\r\n";
   WriteWholeFile(w.folder + L"sarvik.ini", text.data(), text.size() * sizeof(wchar_t));
 }
@@ -316,7 +320,8 @@ int Slow(int lines, int gap) {
 }
 
 // Distinct names that climb back and forth through a folder that exists, against as many plain
-// missing names: each a missing file, each looked at afresh. Best of three, interleaved.
+// missing names of the same length (the pipe's share alike): each a missing file, each looked at
+// afresh. Best of three, interleaved.
 int Names(int lines) {
   Workspace w = Prepare(0);
   CreateDirectoryW((w.folder + L"a").c_str(), nullptr);
@@ -325,7 +330,7 @@ int Names(int lines) {
   for (int i = 0; i < 40; ++i) climb += "a\\..\\";
   for (int i = 0; i < lines; ++i) {
     climbing += climb + "x" + std::to_string(i) + ".txt:1:x\r\n";
-    plain += "missing" + std::to_string(i) + ".txt:1:x\r\n";
+    plain += std::string(climb.size(), 'p') + "x" + std::to_string(i) + ".txt:1:x\r\n";
   }
   std::wstring climbingFile = w.folder + L"climbing.txt", plainFile = w.folder + L"plain.txt";
   WriteWholeFile(climbingFile, climbing.data(), climbing.size());
@@ -341,7 +346,7 @@ int Names(int lines) {
     }
   }
   std::printf("%d names, best of 3\n", lines);
-  std::printf("plain missing     %8ld entries  %7.3f s\n", entries[0], best[0]);
+  std::printf("plain missing      %7ld entries  %7.3f s\n", entries[0], best[0]);
   std::printf("climbing (%zu bytes) %6ld entries  %7.3f s  %.2f of the plain names' time\n",
               climb.size(), entries[1], best[1], best[1] / best[0]);
   DeleteFileW(climbingFile.c_str());
@@ -354,7 +359,7 @@ int Names(int lines) {
 // Best of three, interleaved: listing time through the plugin against a reader that never sleeps,
 // for a child that writes steadily and for one that writes in bursts; then the reader's sleeps.
 int Pace(int lines, int burst, int gap) {
-  Workspace w = Prepare(lines, 16);
+  Workspace w = Prepare(lines, 16, /*columns=*/true);
   struct Writer {
     const char* name;
     std::wstring script;
@@ -387,7 +392,7 @@ int Pace(int lines, int burst, int gap) {
     std::printf("never sleeping     %8ld lines    %7.3f s\n", bareLines, bare);
     std::printf("plugin, echo off   %8ld entries  %7.3f s  %.2f of the time never sleeping takes\n",
                 entries, plugin, bare / plugin);
-    std::printf("plugin, entry text %8ld entries  %7.3f s  %.2f of the time without it\n",
+    std::printf("text and column    %8ld entries  %7.3f s  %.2f of the time without them\n",
                 textEntries, withText, withText / plugin);
     std::printf("reader's sleeps    %8ld, %.3f s; ended with output waiting: %ld, %.3f s\n\n",
                 fewest.count, fewest.seconds, fewest.pending, fewest.pendingSeconds);

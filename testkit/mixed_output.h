@@ -6,8 +6,10 @@
 #include <vector>
 
 // `perFile` consecutive lines name the same file, as a search lists one file's matches together.
+// With `columns`, a byte column follows each line number, as ripgrep prints it: byte 9 of the text
+// (the fifth character of a Japanese one, the ninth of an ASCII one).
 inline std::string MixedOutput(int lines, std::vector<std::string>* entries = nullptr,
-                               int perFile = 1) {
+                               int perFile = 1, bool columns = false) {
   std::string out;
   out.reserve(static_cast<size_t>(lines) * 48);
   const std::string kanji =
@@ -20,7 +22,7 @@ inline std::string MixedOutput(int lines, std::vector<std::string>* entries = nu
     std::string text = i % 5 == 0 ? kanji : "int value = " + std::to_string(i) + ";";
     if (i % 211 == 0) text += std::string(600 + i % 700, 'x');  // longer than the buffer
     std::string entry = name + ":" + std::to_string(i);
-    out += entry + ":" + text + (i % 3 == 0 ? "\n" : "\r\n");
+    out += entry + (columns ? ":9:" : ":") + text + (i % 3 == 0 ? "\n" : "\r\n");
     if (entries != nullptr) entries->push_back(entry);
   }
   return out;
