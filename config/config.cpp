@@ -36,3 +36,11 @@ uint32_t ParseCodePage(const wchar_t* value) {
   if (digits == 0 || value[digits] != 0 || codePage > 65535 || alias) return 0;
   return codePage;
 }
+
+void ReadSetting(const SettingsFile& file, const wchar_t* profile, const wchar_t* key,
+                 const wchar_t* fallback, wchar_t* value, size_t capacity) {
+  if (profile != nullptr && profile[0] != 0 &&
+      file.read(file.user, profile, key, value, capacity))
+    return;
+  if (!file.read(file.user, kConfigSection, key, value, capacity)) CopyText(value, capacity, fallback);
+}

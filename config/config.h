@@ -10,6 +10,9 @@
 
 inline constexpr wchar_t kConfigFileName[] = L"sarvik.ini";
 inline constexpr wchar_t kConfigSection[] = L"Config";
+// A profile: a section whose keys take the place of [Config]'s for a search that names it. Its
+// name has 63 characters at most.
+constexpr size_t kProfileCapacity = 64;
 
 // Switches, each "0" (off) by default and read with a capacity of 2.
 inline constexpr wchar_t kMessageOutputKey[] = L"MessageOutput";
@@ -65,16 +68,36 @@ uint32_t ParseCodePage(const wchar_t* value);
 // take more than two bytes (other than UTF-8) or depend on state. (Win32)
 bool DescribeCodePage(uint32_t codePage, OutputEncoding& encoding);
 
-// Reads one key of the Config section; values longer than capacity - 1 are cut. An empty path
-// yields the default. (Win32)
+// The settings file as reading a key needs it: one key of one section, false where the section
+// or the key is not there (a key written empty is there, and empty).
+struct SettingsFile {
+  void* user;
+  bool (*read)(void* user, const wchar_t* section, const wchar_t* key, wchar_t* value,
+               size_t capacity);
+};
+
+// A key as a search that names `profile` reads it (empty or null: none): the profile's section
+// where it holds the key, else [Config], else `fallback`. Values longer than capacity - 1 are cut.
+void ReadSetting(const SettingsFile& file, const wchar_t* profile, const wchar_t* key,
+                 const wchar_t* fallback, wchar_t* value, size_t capacity);
+
+// What the settings file holds of a profile.
+enum class ProfileState { kFound, kMissing, kEmpty };
+
+// Whether the file at `path` has the profile's section (matched without case, as the system's
+// reader matches it), and whether it holds a key. (Win32)
+ProfileState FindProfile(const wchar_t* path, const wchar_t* profile);
+
+// Reads one key as ReadSetting does from the file at `path`; an empty path yields the default.
+// (Win32)
 void ReadKey(const wchar_t* key, const wchar_t* fallback, wchar_t* value, size_t capacity,
-             const wchar_t* path);
+             const wchar_t* path, const wchar_t* profile);
 
 // Reads a switch: true when it is on (IsSwitchOn). (Win32)
-bool ReadSwitch(const wchar_t* key, const wchar_t* path);
+bool ReadSwitch(const wchar_t* key, const wchar_t* path, const wchar_t* profile);
 
 template <size_t N>
-void ReadKey(const wchar_t* key, const wchar_t* fallback, wchar_t (&value)[N],
-             const wchar_t* path) {
-  ReadKey(key, fallback, value, N, path);
+void ReadKey(const wchar_t* key, const wchar_t* fallback, wchar_t (&value)[N], const wchar_t* path,
+             const wchar_t* profile) {
+  ReadKey(key, fallback, value, N, path, profile);
 }

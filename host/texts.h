@@ -93,6 +93,33 @@ inline constexpr char kRefusedCharacterMessage[] =
     "C\x83\x8b\x96\xbc\x82\xc9\x8eg\x82\xa6\x82\xc8\x82\xa2\x95\xb6\x8e\x9a\x82\xf0\x8a"
     "\xdc\x82\xde\x82\xbd\x82\xdf\x8eg\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
 
+// ERROR : プロファイル名は「"」で囲んだ path の前に、空白で区切って、空白と「"」を含まない 63 文字まで
+// の 1 語で書いてください。 An open whose text before the quoted directory is not one word.
+inline constexpr char kProfileWordMessage[] =
+    "ERROR : \x83v\x83\x8d\x83t\x83@\x83" "C\x83\x8b\x96\xbc\x82\xcd\x81u\"\x81v\x82\xc5\x88"
+    "\xcd\x82\xf1\x82\xbe path \x82\xcc\x91O\x82\xc9\x81" "A\x8b\xf3\x94\x92\x82\xc5\x8b\xe6"
+    "\x90\xd8\x82\xc1\x82\xc4\x81" "A\x8b\xf3\x94\x92\x82\xc6\x81u\"\x81v\x82\xf0\x8a\xdc\x82"
+    "\xdc\x82\xc8\x82\xa2 63 \x95\xb6\x8e\x9a\x82\xdc\x82\xc5\x82\xcc 1 \x8c\xea\x82\xc5\x8f"
+    "\x91\x82\xa2\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "B";
+
+// ERROR : 次のプロファイル (sarvik.ini のセクション) がありません。 The profile named before the
+// directory is no section of the settings file (or there is none): "[name] path" follows, and
+// nothing runs.
+inline constexpr char kProfileMissingMessage[] =
+    "ERROR : \x8e\x9f\x82\xcc\x83v\x83\x8d\x83t\x83@\x83" "C\x83\x8b (sarvik.ini \x82\xcc\x83"
+    "Z\x83N\x83V\x83\x87\x83\x93) \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+
+// ERROR : 次のプロファイルにはキーがありません。 The same for a section without keys.
+inline constexpr char kProfileEmptyMessage[] =
+    "ERROR : \x8e\x9f\x82\xcc\x83v\x83\x8d\x83t\x83@\x83" "C\x83\x8b\x82\xc9\x82\xcd\x83L\x81"
+    "[\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+
+// ERROR : 次のプロファイルの GrepCommand が空です。 The same for a profile whose GrepCommand is
+// written empty: it would run whatever the search words start with.
+inline constexpr char kProfileNoCommandMessage[] =
+    "ERROR : \x8e\x9f\x82\xcc\x83v\x83\x8d\x83t\x83@\x83" "C\x83\x8b\x82\xcc GrepCommand \x82"
+    "\xaa\x8b\xf3\x82\xc5\x82\xb7\x81" "B";
+
 // 検索結果 N 件 (M ファイル)、S.S 秒で一覧にしました。 With message output on, the end of a listing
 // (its output's end or Escape): the entries listed, the files they name (runs of one file's
 // entries) and the seconds from the start of the listing. A printf format: three counts and a
@@ -115,6 +142,9 @@ inline constexpr char kExitCodeFormat[] =
 inline constexpr wchar_t kListingHeader[] = L"---------- grep \u5b9f\u884c ----------";  // 実行
 inline constexpr wchar_t kListingTitle[] = L"grep \u7d50\u679c";                         // 結果
 inline constexpr wchar_t kListingRoot[] = L"/";
+// With message output on, after the listing's header: the profile the search reads its settings
+// from ("プロファイル: [rg]").
+inline constexpr wchar_t kProfileLine[] = L"\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb: ";
 
 // The launch failure line, "ERROR: API = Redirect.  error code = <code>.  message = <text>.",
 // in its pieces; the system's text for the code stands in place of <text>.

@@ -10,6 +10,7 @@
 #include "common/code_page.h"
 #include "common/real_file.h"
 #include "common/records.h"
+#include "config/config.h"
 #include "search/launch.h"
 #include "search/reader.h"
 #include "search/search.h"
@@ -45,6 +46,9 @@ struct SearchContext {
   // Where the search words start in the command line, after GrepCommand and its blank: a path
   // among them is a place the user searches, the program and its own files are not.
   uint16_t searchWordsAt;
+  // The profile named before the directory: the section of sarvik.ini read before [Config] when
+  // the search opens, and when its entries are opened. Empty for none.
+  wchar_t profile[kProfileCapacity];
   CallState call;      // one listing call at a time
   ReaderState reader;  // what the reader keeps between the calls of a listing
 };
@@ -87,7 +91,7 @@ static_assert(offsetof(SearchContext, commandLine) == 566);
 static_assert(offsetof(SearchContext, baseDirectory) == 16952);
 static_assert(offsetof(SearchContext, configPath) == 17472);
 static_assert(offsetof(SearchContext, messageOutput) == 17992);
-static_assert(sizeof(SearchContext) == 23764);
+static_assert(sizeof(SearchContext) == 23892);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
 static_assert(offsetof(SearchContext, hostRecord) == 0);
@@ -99,5 +103,5 @@ static_assert(offsetof(SearchContext, commandLine) == 578);
 static_assert(offsetof(SearchContext, baseDirectory) == 16964);
 static_assert(offsetof(SearchContext, configPath) == 17484);
 static_assert(offsetof(SearchContext, messageOutput) == 18004);
-static_assert(sizeof(SearchContext) == 23784);
+static_assert(sizeof(SearchContext) == 23912);
 #endif

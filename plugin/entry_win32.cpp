@@ -42,7 +42,7 @@ int ExecuteEntry(HANDLE handle, const wchar_t* entryPath, const wchar_t* key) {
   if (handle == nullptr) return 0;
   const auto* context = static_cast<const SearchContext*>(handle);
   wchar_t entryTemplate[kEntryTemplateCapacity];
-  ReadKey(key, kEntryTemplateDefault, entryTemplate, context->configPath);
+  ReadKey(key, kEntryTemplateDefault, entryTemplate, context->configPath, context->profile);
   wchar_t command[kEntryCommandCapacity];
   RealFile real;
   switch (BuildEntryCommand(*context, entryPath, entryTemplate, Win32Files(), real, command)) {

@@ -2,6 +2,9 @@
 // attributes.
 #include <windows.h>
 
+#include <iterator>
+
+#include "common/fixed_text.h"
 #include "host/bridge.h"
 #include "host/texts.h"
 #include "plugin/api.h"
@@ -102,6 +105,15 @@ extern "C" int WINAPI ApiFindFirst(HANDLE handle, void*, FindRecord* record) {
   if (context->messageOutput != 0) {
     HostPrint(L"");
     HostPrint(kListingHeader);
+    if (context->profile[0] != 0) {
+      wchar_t line[std::size(kProfileLine) + kProfileCapacity + 2];
+      FieldWriter w = StartField(line);
+      PutText(w, kProfileLine);
+      PutChar(w, L'[');
+      PutText(w, context->profile);
+      PutChar(w, L']');
+      HostPrint(line);
+    }
     if (context->call.closing != 0) return -1;
   }
   // A new run replaces the previous one: its handles are closed (a child still running ends

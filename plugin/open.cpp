@@ -6,6 +6,24 @@
 #include "common/fixed_text.h"
 #include "host/texts.h"
 
+ProfileWord SplitProfile(const wchar_t* argument, wchar_t (&profile)[kProfileCapacity],
+                         const wchar_t*& rest) {
+  profile[0] = 0;
+  rest = argument;
+  const wchar_t* word = argument + wcsspn(argument, L" \t");
+  const wchar_t* quote = wcschr(word, L'"');
+  if (quote == word || quote == nullptr) return ProfileWord::kNone;
+  size_t length = wcscspn(word, L" \t\"");
+  const wchar_t* after = word + length + wcsspn(word + length, L" \t");
+  // A word touching the quote may hold one; a second word before it is a blank inside the name.
+  if (after != quote || word[length] == L'"' || length >= kProfileCapacity)
+    return ProfileWord::kBad;
+  wcsncpy(profile, word, length);
+  profile[length] = 0;
+  rest = quote;
+  return ProfileWord::kNamed;
+}
+
 OpenOutcome PrepareSearch(const wchar_t* argument, const wchar_t* grepCommand,
                           SearchContext& context, OpenResultRecord& result) {
   wchar_t scratch[kCommandLineLength];  // a longer argument is cut to 8191 characters

@@ -11,6 +11,18 @@ enum class OpenOutcome {
   kCommandLineTooLong,  // GrepCommand and the search arguments reach 8192 characters
 };
 
+enum class ProfileWord {
+  kNone,  // no word before the quoted directory (or no quoted directory at all)
+  kNamed,
+  kBad,  // not one word of at most 63 characters, apart from the quote by a blank
+};
+
+// The profile the argument names by a word before its quoted directory (`rg "C:\work" main .`),
+// blanks around it allowed; `rest` is where the directory's part starts. Without a quote anywhere
+// the argument names no profile: it is refused as without a quoted directory.
+ProfileWord SplitProfile(const wchar_t* argument, wchar_t (&profile)[kProfileCapacity],
+                         const wchar_t*& rest);
+
 // Splits `argument` into the BaseDirectory (in double quotes, after any blanks) and the search
 // arguments (everything after its closing quote, as typed), assembles the command line
 // (GrepCommand, one space, the search arguments) and fills `context` and `result` on success.

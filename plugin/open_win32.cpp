@@ -13,6 +13,37 @@
 #include "plugin/open.h"
 #include "search/process_win32.h"
 
+namespace {
+
+// Says what is wrong with the profile: the message, then "[name] path".
+void ReportProfile(const char* message, const SearchContext& context) {
+  wchar_t line[kProfileCapacity + 3 + kPathCapacity];
+  FieldWriter w = StartField(line);
+  PutChar(w, L'[');
+  PutText(w, context.profile);
+  PutText(w, L"] ");
+  PutText(w, context.configPath[0] != 0 ? context.configPath : kConfigFileName);
+  HostPrintAnsi(message);
+  HostPrint(line);
+}
+
+// Whether the settings file holds the profile, with keys; says which and where when not.
+bool ProfileUsable(const SearchContext& context) {
+  switch (FindProfile(context.configPath, context.profile)) {
+    case ProfileState::kFound:
+      return true;
+    case ProfileState::kMissing:
+      ReportProfile(kProfileMissingMessage, context);
+      return false;
+    case ProfileState::kEmpty:
+      ReportProfile(kProfileEmptyMessage, context);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord,
                                  OpenResultRecord* result) {
   if (argument == nullptr || hostRecord == nullptr || result == nullptr) return nullptr;
@@ -24,16 +55,39 @@ extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord
   memcpy(context->hostRecord, hostRecord, kHostRecordSize);
   FormConfigPath(g_moduleDirectory, context->configPath, std::size(context->configPath));
 
-  context->messageOutput = ReadSwitch(kMessageOutputKey, context->configPath) ? 1 : 0;
-  context->entryText = ReadSwitch(kEntryTextKey, context->configPath) ? 1 : 0;
-  context->columnNumbers = ReadSwitch(kColumnNumbersKey, context->configPath) ? 1 : 0;
+  const wchar_t* rest = argument;
+  const wchar_t* profile = context->profile;
+  switch (SplitProfile(argument, context->profile, rest)) {
+    case ProfileWord::kBad:
+      HostPrintAnsi(kProfileWordMessage);
+      GlobalFree(context);
+      return nullptr;
+    case ProfileWord::kNamed:
+      if (!ProfileUsable(*context)) {
+        GlobalFree(context);
+        return nullptr;
+      }
+      break;
+    case ProfileWord::kNone:
+      break;
+  }
+
+  context->messageOutput = ReadSwitch(kMessageOutputKey, context->configPath, profile) ? 1 : 0;
+  context->entryText = ReadSwitch(kEntryTextKey, context->configPath, profile) ? 1 : 0;
+  context->columnNumbers = ReadSwitch(kColumnNumbersKey, context->configPath, profile) ? 1 : 0;
 
   wchar_t grepCommand[kGrepCommandCapacity];
-  ReadKey(kGrepCommandKey, kGrepCommandDefault, grepCommand, context->configPath);
+  ReadKey(kGrepCommandKey, kGrepCommandDefault, grepCommand, context->configPath, profile);
+  // A profile's search runs what the profile names: an empty command would run the first word.
+  if (profile[0] != 0 && grepCommand[0] == 0) {
+    ReportProfile(kProfileNoCommandMessage, *context);
+    GlobalFree(context);
+    return nullptr;
+  }
 
   // Never another code page than the one asked for: an unusable value fails the open.
   wchar_t codePage[kCodePageCapacity];
-  ReadKey(kCodePageKey, kCodePageDefault, codePage, context->configPath);
+  ReadKey(kCodePageKey, kCodePageDefault, codePage, context->configPath, profile);
   uint32_t codePageNumber = ParseCodePage(codePage);
   if (codePageNumber == 0 || !DescribeCodePage(codePageNumber, context->encoding)) {
     wchar_t entry[std::size(kCodePageKey) + std::size(codePage)];  // the key, "=", the value
@@ -47,7 +101,7 @@ extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord
     return nullptr;
   }
 
-  switch (PrepareSearch(argument, grepCommand, *context, *result)) {
+  switch (PrepareSearch(rest, grepCommand, *context, *result)) {
     case OpenOutcome::kOpened:
       return context;
     case OpenOutcome::kNoSearchArguments:

@@ -57,6 +57,12 @@ TEST(HostTexts, EightBitTextsAreTheirWordsInCodePage932) {
        "ERROR : 次の項目は、存在しないフォルダーから「..」で上に出るため使いません。"},
       {kRefusedOutsideMessage,
        "ERROR : 次の項目は、検索したフォルダーと検索語が指す場所の外を指すため使いません。"},
+      {kProfileWordMessage,
+       "ERROR : プロファイル名は「\"」で囲んだ path の前に、空白で区切って、空白と「\"」を"
+       "含まない 63 文字までの 1 語で書いてください。"},
+      {kProfileMissingMessage, "ERROR : 次のプロファイル (sarvik.ini のセクション) がありません。"},
+      {kProfileEmptyMessage, "ERROR : 次のプロファイルにはキーがありません。"},
+      {kProfileNoCommandMessage, "ERROR : 次のプロファイルの GrepCommand が空です。"},
       {kRefusedCharacterMessage,
        "ERROR : 次の項目は、Windows のファイル名に使えない文字を含むため使いません。"},
   };
@@ -68,6 +74,7 @@ TEST(HostTexts, WideTextsAreTheirWords) {
   EXPECT_EQ(FromWide(kListingHeader), "---------- grep 実行 ----------");
   EXPECT_EQ(FromWide(kListingTitle), "grep 結果");
   EXPECT_EQ(FromWide(kListingRoot), "/");
+  EXPECT_EQ(FromWide(kProfileLine), "プロファイル: ");
 }
 
 TEST(LaunchError, CodeIsSignedDecimalAndLongTextsAreCut) {

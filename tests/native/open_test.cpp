@@ -114,4 +114,36 @@ TEST(OpenResult, FieldsAreFilledAsTheHostExpects) {
   EXPECT_EQ(std::wstring(o.result.title, 8), std::wstring(L"grep \u7d50\u679c\0", 8));
 }
 
+// A word before the quoted directory names a profile; anything else before it is refused, and
+// without a quote the argument is refused as today.
+TEST(OpenProfile, AWordBeforeTheDirectoryNamesAProfile) {
+  struct Row {
+    const wchar_t* argument;
+    ProfileWord word;
+    const wchar_t* profile;
+    const wchar_t* rest;
+  } rows[] = {
+      {L"rg \"C:\\w\" main .", ProfileWord::kNamed, L"rg", L"\"C:\\w\" main ."},
+      {L" \tGrep\t \"C:\\w\" x", ProfileWord::kNamed, L"Grep", L"\"C:\\w\" x"},
+      {L"\"C:\\w\" main", ProfileWord::kNone, L"", L"\"C:\\w\" main"},
+      {L"  \"C:\\w\" main", ProfileWord::kNone, L"", L"  \"C:\\w\" main"},
+      {L"rg main", ProfileWord::kNone, L"", L"rg main"},
+      {L"my rg \"C:\\w\" x", ProfileWord::kBad, L"", L"my rg \"C:\\w\" x"},
+      {L"rg\"C:\\w\" x", ProfileWord::kBad, L"", L"rg\"C:\\w\" x"},
+      {L"r\"g \"C:\\w\" x", ProfileWord::kBad, L"", L"r\"g \"C:\\w\" x"},
+  };
+  for (const Row& row : rows) {
+    wchar_t profile[kProfileCapacity];
+    const wchar_t* rest = nullptr;
+    EXPECT_EQ(SplitProfile(row.argument, profile, rest), row.word) << row.argument;
+    EXPECT_STREQ(profile, row.profile) << row.argument;
+    EXPECT_STREQ(rest, row.rest) << row.argument;
+  }
+  wchar_t profile[kProfileCapacity];
+  const wchar_t* rest = nullptr;
+  std::wstring longest(kProfileCapacity - 1, L'p');
+  EXPECT_EQ(SplitProfile((longest + L" \"d\" x").c_str(), profile, rest), ProfileWord::kNamed);
+  EXPECT_EQ(SplitProfile((longest + L"p \"d\" x").c_str(), profile, rest), ProfileWord::kBad);
+}
+
 }  // namespace

@@ -182,3 +182,106 @@ TEST_F(OpenTest, TenThousandOpensAndClosesLeaveNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// 次のプロファイル (sarvik.ini のセクション) がありません。, にはキーがありません。, の GrepCommand
+// が空です。, and the message for a word that is no profile's name.
+const std::wstring kProfileMissing =
+    L"ERROR : \u6b21\u306e\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb (sarvik.ini \u306e\u30bb\u30af"
+    L"\u30b7\u30e7\u30f3) \u304c\u3042\u308a\u307e\u305b\u3093\u3002";
+const std::wstring kProfileEmpty =
+    L"ERROR : \u6b21\u306e\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb\u306b\u306f\u30ad\u30fc\u304c"
+    L"\u3042\u308a\u307e\u305b\u3093\u3002";
+const std::wstring kProfileNoCommand =
+    L"ERROR : \u6b21\u306e\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb\u306e GrepCommand \u304c\u7a7a"
+    L"\u3067\u3059\u3002";
+const std::wstring kProfileWord =
+    L"ERROR : \u30d7\u30ed\u30d5\u30a1\u30a4\u30eb\u540d\u306f\u300c\"\u300d\u3067\u56f2\u3093"
+    L"\u3060 path \u306e\u524d\u306b\u3001\u7a7a\u767d\u3067\u533a\u5207\u3063\u3066\u3001"
+    L"\u7a7a\u767d\u3068\u300c\"\u300d\u3092\u542b\u307e\u306a\u3044 63 \u6587\u5b57\u307e"
+    L"\u3067\u306e 1 \u8a9e\u3067\u66f8\u3044\u3066\u304f\u3060\u3055\u3044\u3002";
+
+// Two profiles with their own tools, code pages and editors, listed and opened one after the
+// other; an open without a word reads [Config] as it always did.
+TEST_F(OpenTest, EachProfileListsAndOpensWithItsOwnSettings) {
+  const std::wstring memo = L"\u30e1\u30e2.txt";  // メモ.txt
+  WriteBytes(folder + memo, "a word\r\n");
+  Load();
+  WriteIni(folder + L"sarvik.ini", L"[Config]\r\nGrepCommand=" + SgrepCommand() +
+                                       L"\r\nCommand=&EDIT %s\r\n" +
+                                       L"[SJ]\r\nCommand=&EDIT %s %d\r\n"
+                                       L"[u8]\r\nGrepCommand=" +
+                                       SgrepCommand() +
+                                       L" /UTF8\r\nCodePage=65001\r\n"
+                                       L"MessageOutput=1\r\nCommand=&EXEC ed -n%d %s\r\n");
+  const std::wstring directory = L"\"" + folder.substr(0, folder.size() - 1) + L"\" word *.txt";
+  const std::wstring path = L"\"" + folder + memo + L"\"";
+  struct Row {
+    std::wstring argument;
+    uint32_t codePage;
+    std::wstring opened;
+  } rows[] = {
+      {L"sj " + directory, 932, L"&EDIT " + path + L" 1"},
+      {L" u8  " + directory, 65001, L"&EXEC ed -n1 " + path},
+      {directory, 932, L"&EDIT " + path},
+  };
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  SetCurrentDirectoryW(folder.c_str());
+  for (const Row& row : rows) {
+    host->calls.clear();
+    HANDLE handle = Open(row.argument);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(Context(handle).encoding.codePage, row.codePage) << ToUtf8(row.argument);
+    Listed listed = List(handle);
+    EXPECT_EQ(listed.names, (std::vector<std::wstring>{memo + L":1"})) << ToUtf8(row.argument);
+    host->calls.clear();
+    EXPECT_EQ(api().execute(handle, (L"/" + memo + L":1").c_str()), 1);
+    EXPECT_EQ(host->Executed(), (std::vector<std::wstring>{row.opened}));
+    api().close(handle);
+  }
+  SetCurrentDirectoryW(current);
+  // With message output on, the profile follows the listing's header.
+  HANDLE handle = Open(L"U8 " + directory);
+  host->calls.clear();
+  List(handle);
+  api().close(handle);
+  std::vector<std::wstring> printed = host->Printed();
+  ASSERT_GE(printed.size(), 3u);
+  EXPECT_EQ(printed[2], L"\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb: [U8]");
+}
+
+// A profile that is not there, has no keys or no command, or a word that is no name: the message
+// area says which, whatever MessageOutput says, and nothing opens.
+TEST_F(OpenTest, AProfileThatCannotBeUsedOpensNothing) {
+  Load();
+  WriteIni(folder + L"sarvik.ini",
+           L"[Config]\r\nMessageOutput=1\r\n[empty]\r\n; a comment only\r\n"
+           L"[nocommand]\r\nGrepCommand=\r\n");
+  const std::wstring ini = folder + L"sarvik.ini";
+  struct Row {
+    std::wstring argument;
+    std::vector<std::wstring> printed;
+  } rows[] = {
+      {L"rg \"C:\\work\" x", {kProfileMissing, L"[rg] " + ini}},
+      {L"empty \"C:\\work\" x", {kProfileEmpty, L"[empty] " + ini}},
+      {L"NoCommand \"C:\\work\" x", {kProfileNoCommand, L"[NoCommand] " + ini}},
+      {L"my rg \"C:\\work\" x", {kProfileWord}},
+      {L"rg\"C:\\work\" x", {kProfileWord}},
+      {std::wstring(64, L'p') + L" \"C:\\work\" x", {kProfileWord}},
+      {L"rg C:\\work x", {kQuoteMessage}},
+  };
+  BYTE hostRecord[kHostRecordSize] = {};
+  for (const Row& row : rows) {
+    host->calls.clear();
+    EXPECT_EQ(api().open(row.argument.c_str(), hostRecord, &openResult), nullptr);
+    EXPECT_EQ(host->Printed(), row.printed) << ToUtf8(row.argument);
+  }
+  DeleteFileW(ini.c_str());
+  host->calls.clear();
+  EXPECT_EQ(api().open(L"rg \"C:\\work\" x", hostRecord, &openResult), nullptr);
+  EXPECT_EQ(host->Printed(), (std::vector<std::wstring>{kProfileMissing, L"[rg] " + ini}));
+}
+
+}  // namespace
