@@ -173,30 +173,38 @@ bool HoldsAPlace(const NameScope& scope, const LandedPath& base, const LandedPat
 // The folders a name passes or takes back, each looked up once for the name, however often it
 // comes back to one.
 struct Folders {
+  Folders(const NameScope& nameScope, const FileSystem& fileSystem)
+      : scope(nameScope), files(fileSystem) {}
   const NameScope& scope;
   const FileSystem& files;
-  LandedPath known[4];
+  LandedPath known[4];  // where each folder landed: the path asked for
   bool exists[4];
-  size_t count;
-  size_t next;  // the entry the next folder replaces once all are used
+  size_t count = 0;
+  size_t next = 0;  // the entry the next folder replaces once all are used
 };
 
-// Whether the name's first `end` characters, below the directory, name a folder.
-bool IsFolder(Folders& folders, const wchar_t* file, size_t end) {
-  wchar_t path[kRealPathCapacity];
-  LandedPath landed;
-  if (!FormRealPath(folders.scope.baseDirectory, file, end, path, std::size(path)) ||
-      !Land(path, wcslen(path), landed))
-    return false;
+// Whether the folder where `landed` lands exists.
+bool IsFolderAt(Folders& folders, const LandedPath& landed) {
   for (size_t i = 0; i < folders.count; ++i)
     if (wcscmp(folders.known[i].text, landed.text) == 0) return folders.exists[i];
+  // A relative path is asked for without the mark of its root.
+  bool relative = landed.root == 1 && landed.text[0] == L'.' && landed.length > 1;
   FileFacts facts;
-  bool exists = LookUpPath(folders.files, path, facts) && (facts.attributes & kDirectoryAttribute);
+  bool exists = LookUpPath(folders.files, landed.text + (relative ? 2 : 0), facts) &&
+                (facts.attributes & kDirectoryAttribute);
   size_t slot = folders.count < std::size(folders.known) ? folders.count++ : folders.next++;
   folders.next %= std::size(folders.known);
   folders.known[slot] = landed;
   folders.exists[slot] = exists;
   return exists;
+}
+
+// Whether the name's first `end` characters, below the directory, name a folder.
+bool IsFolder(Folders& folders, const wchar_t* file, size_t end) {
+  wchar_t path[kRealPathCapacity];
+  LandedPath landed;
+  return FormRealPath(folders.scope.baseDirectory, file, end, path, std::size(path)) &&
+         Land(path, wcslen(path), landed) && IsFolderAt(folders, landed);
 }
 
 // Each ".." must take back a folder that exists: the system folds "x\.." away by the text alone,
@@ -209,15 +217,23 @@ Refusal RefusalOfClimbs(Folders& folders, const wchar_t* file, size_t length) {
   size_t dots = dot != nullptr ? static_cast<size_t>(dot - file) : length;
   while (dots + 1 < length && !(file[dots] == L'.' && file[dots + 1] == L'.')) ++dots;
   if (dots + 1 >= length) return Refusal::kNone;  // no "..": nothing climbs
-  size_t ends[kPathCapacity];                     // where each part not yet taken back ends
-  size_t depth = 0;
+  // Where the name has landed so far, part by part from its root: a ".." takes back the folder
+  // it stands in.
+  wchar_t root[kRealPathCapacity];
+  LandedPath landed;
+  if (!FormRealPath(folders.scope.baseDirectory, file, start, root, std::size(root)) ||
+      !Land(root, wcslen(root), landed))
+    return Refusal::kNone;
+  size_t depth = 0;  // the name's own parts not yet taken back
   for (size_t at = start; at < length; ++at) {
     size_t end = PartEnd(file, at, length);
     if (IsDots(file + at, end - at, 2)) {
-      if (depth > 0 && !IsFolder(folders, file, ends[--depth])) return Refusal::kClimb;
+      if (depth > 0 && !IsFolderAt(folders, landed)) return Refusal::kClimb;
+      depth -= depth > 0 ? 1 : 0;
     } else if (end > at && !IsDots(file + at, end - at, 1)) {
-      ends[depth++] = end;
+      ++depth;
     }
+    if (!LandPart(landed, file + at, end - at)) return Refusal::kNone;
     at = end;
   }
   return Refusal::kNone;
@@ -317,7 +333,7 @@ void FindRealFile(const NameScope& scope, const wchar_t* file, size_t length,
   real.path[0] = 0;
   real.facts = kMissingFile;
   real.found = false;
-  Folders folders{scope, files, {}, {}, 0, 0};
+  Folders folders(scope, files);
   LandedPath base;
   if (!Land(scope.baseDirectory, wcslen(scope.baseDirectory), base)) base.text[0] = 0;
   Where where = Where::kOutside;

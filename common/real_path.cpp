@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <iterator>
 
 #include "common/file_line.h"
 #include "common/fixed_text.h"
@@ -225,28 +226,37 @@ size_t PutRoot(FieldWriter& w, const wchar_t* path, size_t length) {
 bool Land(const wchar_t* path, size_t length, LandedPath& landed) {
   FieldWriter w = StartField(landed.text);
   size_t at = PutRoot(w, path, length);
-  const size_t root = w.length;
-  const bool relative = root == 1 && landed.text[0] == L'.';
+  landed.root = w.length;
+  landed.length = w.length;
+  if (w.overflow) {
+    landed.text[0] = 0;
+    return false;
+  }
   while (at < length) {
     while (at < length && IsSeparator(path[at])) ++at;
     size_t end = at;
     while (end < length && !IsSeparator(path[end])) ++end;
-    size_t part = end - at;
-    bool dots = part == 2 && path[at] == L'.' && path[at + 1] == L'.';
-    size_t last = w.length;  // where the last part kept starts, at its separator
-    while (last > root && w.field[last] != L'\\') --last;
-    bool lastIsDots =
-        w.length - last == 3 && w.field[last + 1] == L'.' && w.field[last + 2] == L'.';
-    if (dots && w.length > root && !lastIsDots) {
-      w.length = last;
-      w.field[w.length] = 0;
-    } else if (part > 0 && !(part == 1 && path[at] == L'.') && (!dots || relative)) {
-      PutChar(w, L'\\');
-      PutText(w, path + at, part);
-    }
+    if (!LandPart(landed, path + at, end - at)) return false;
     at = end;
   }
-  landed.root = root;
+  return true;
+}
+
+bool LandPart(LandedPath& landed, const wchar_t* part, size_t length) {
+  FieldWriter w = {landed.text, std::size(landed.text), landed.length, false};
+  const size_t root = landed.root;
+  bool dots = length == 2 && part[0] == L'.' && part[1] == L'.';
+  size_t last = w.length;  // where the last part kept starts, at its separator
+  while (last > root && w.field[last] != L'\\') --last;
+  bool lastIsDots = w.length - last == 3 && w.field[last + 1] == L'.' && w.field[last + 2] == L'.';
+  bool relative = root == 1 && landed.text[0] == L'.';
+  if (dots && w.length > root && !lastIsDots) {
+    w.length = last;
+    w.field[w.length] = 0;
+  } else if (length > 0 && !(length == 1 && part[0] == L'.') && (!dots || relative)) {
+    PutChar(w, L'\\');
+    PutText(w, part, length);
+  }
   landed.length = w.length;
   if (w.overflow) landed.text[0] = 0;
   return !w.overflow;

@@ -55,6 +55,9 @@ struct LandedPath {
 // False, and an empty path, when it does not fit.
 bool Land(const wchar_t* path, size_t length, LandedPath& landed);
 
+// Lands one more part of a path (a name, "." or ".."): what Land does for each.
+bool LandPart(LandedPath& landed, const wchar_t* part, size_t length);
+
 // Whether the path lands in the folder or is the folder itself: the same root, and the folder's
 // parts the first of the path's (without case, as the system compares names).
 bool LiesWithin(const LandedPath& path, const LandedPath& folder);

@@ -276,7 +276,7 @@ TEST(ReaderFiles, RealPathPastTheLimitIsLookedUpInItsLongForm) {
   std::wstring base = L"C:\\" + std::wstring(250, L'b');
   std::string line = ".\\sub\\..\\" + std::string(20, 'f') + ".txt:3:x\n";
   std::wstring longForm = L"\\\\?\\" + base + L"\\" + std::wstring(20, L'f') + L".txt";
-  std::wstring sub = base + L"\\.\\sub";  // ".." takes it back: it must be a folder
+  std::wstring sub = base + L"\\sub";  // ".." takes it back: it must be a folder
   FakeOutput absolute;
   absolute.chunks = {line};
   absolute.files[longForm] = Facts(9);
