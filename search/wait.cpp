@@ -28,7 +28,6 @@ void StartWait(WaitState& w, const ReaderPlatform& p) {
   w.escapeHeld = (p.escapeState(p.user) & kEscapeDown) != 0;  // and a press before is forgotten
   w.lastWatch = p.now(p.user);
   w.silentPolls = 0;
-  w.spins = 0;
   w.slow = 0;
   w.unread = 0;
 }
@@ -58,23 +57,20 @@ Waited WaitForOutput(WaitState& w, const Search& s, const ReaderPlatform& p) {
     if (silent && w.silentPolls == 0) {
       w.silentSince = now;
       w.silentPolls = 1;
-      w.spins = 0;
     }
-    // A slow search that filled the pipe meanwhile is faster than the reader's waits.
-    if (!silent && w.slow && w.unread >= kBacklog) w.slow = 0;
+    // A silence that ends with less than kBacklog waiting was a search printing a little at a
+    // time: the next is waited through. One that ends with more is spun through again.
+    if (!silent && w.silentPolls != 0) w.slow = w.unread < kBacklog;
     // Output, or a pipe empty for a moment only: the host is served by the clock (a pipe kept
     // full never runs dry), and the pipe looked at again at once.
-    bool spin = !w.slow && now - w.silentSince < kSpinWindow && w.spins < kSpinPolls;
-    if (!silent || spin) {
+    if (!silent || (!w.slow && now - w.silentSince < kSpinWindow)) {
       Waited watched =
           now - w.lastWatch >= kWatchInterval ? Watch(w, s, kPumpShare, p) : Waited::kOutput;
       if (watched != Waited::kOutput) return watched;
       if (!silent) break;
-      ++w.spins;
       p.sleep(p.user, 0);  // a yield, to the search if it waits for a processor
       continue;
     }
-    w.slow = 1;  // the silence outlasted the spin
     // Within the spin window the waits stay short, so that a gap of a few milliseconds is not
     // overslept; past it they grow. The host's messages may take the time the wait would sleep.
     bool early = now - w.silentSince < kSpinWindow;

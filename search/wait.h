@@ -18,9 +18,8 @@ struct WaitState {
   // grows with them, so a search printing in bursts is read at its own pace while an idle one is
   // polled no more often than every poll interval.
   uint8_t silentPolls;
-  uint8_t spins;  // polls without a wait in the current silence
-  // The search was last slower than the spin: its silences are waited through, not spun, until
-  // a wait finds the pipe filling faster than the reader naps.
+  // The last silence ended with less than kBacklog waiting: the search prints a little at a time,
+  // and its silences are waited through, not spun.
   uint8_t slow;
   // An Escape key held down since before the listing started: it counts once released.
   uint8_t escapeHeld;
@@ -44,12 +43,10 @@ constexpr uint32_t kPumpShare = 10;
 
 // How long an empty pipe is polled without sleeping after output: a search that prints writes again
 // within a moment, and a timed wait lasts at least a timer tick (15.6 ms on Windows by default).
-// The spin ends after kSpinPolls polls all the same: a search that prints a line every few
-// milliseconds is slower than the spin, and is waited for between its lines.
 constexpr uint32_t kSpinWindow = 5;
-constexpr uint8_t kSpinPolls = 8;
-// What the pipe holds after a wait when the search prints faster than the reader naps: a quarter
-// of the pipe's usual 4 KB. The spin is used again from there.
+// What a silence ends with when the search prints in blocks (a tool's full output buffer, or a pipe
+// refilled while the reader read): a quarter of the pipe's usual 4 KB. A silence ending with less
+// (a line every few milliseconds) is not spun through next time: the reader waits between lines.
 constexpr uint32_t kBacklog = 1024;
 
 // The wait after `silentPolls` empty polls in a row past the spin window: 1 ms, doubling up to
@@ -76,6 +73,6 @@ Waited WatchWhenDue(WaitState& wait, const Search& search, const ReaderPlatform&
 
 // Polls until the pipe holds output or breaks, serving the host meanwhile, and every
 // kWatchInterval while output keeps coming. Within kSpinWindow of the last output an empty pipe is
-// polled again at once, yielding the processor between polls, at most kSpinPolls times and not
-// while the search is slow; past it the waits grow.
+// polled again at once, yielding the processor between polls, unless the last silence ended with
+// less than kBacklog waiting; then, and past the window, it waits: 1 ms within it, growing after.
 Waited WaitForOutput(WaitState& wait, const Search& search, const ReaderPlatform& platform);

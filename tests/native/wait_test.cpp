@@ -84,21 +84,21 @@ TEST(ReaderWait, BurstsWithShortGapsAreNotSleptThrough) {
   EXPECT_LE(output.clock, gaps * 3 / 2);
 }
 
-// A search printing a line every 2 ms is slower than the spin: after the first silence the reader
-// waits between its lines instead of yielding through them (a yield takes microseconds), and a
-// search that fills the pipe meanwhile is spun for again.
+// A search printing a line every 2 ms: after its first silence the reader waits between its lines
+// instead of yielding through them (a yield takes microseconds); once a silence ends with the pipe
+// filled, it is spun through again.
 TEST(ReaderWait, ASlowSearchIsWaitedForAndAFastOneSpunForAgain) {
   FakeOutput output;
   for (int i = 0; i < 200; ++i) output.chunks.push_back("f.c:" + std::to_string(i) + ":x\r\n");
   output.chunks.push_back(std::string(2000, 'x') + "\n");  // then the pipe fills while it naps
   for (int i = 0; i < 50; ++i) output.chunks.push_back("g.c:1:x\r\n");
   output.gapMilliseconds = 2;
-  output.yieldsPerMillisecond = 1000;
+  output.yieldsPerMillisecond = 10;  // a look at the pipe and a yield: 0.1 ms, as under Wine
   Listing l = List(output);
   EXPECT_EQ(l.entries.size(), 250u);
   EXPECT_LE(output.peeks, 10 * 250);
-  EXPECT_GT(output.yields, kSpinPolls);  // spun for again once the pipe filled
-  EXPECT_LE(output.yields, 2 * kSpinPolls);
+  EXPECT_GT(output.yields, 20);  // the first silence, and the one after the pipe filled
+  EXPECT_LE(output.yields, 3 * 20);
   EXPECT_GE(output.sleeps, 200);
 }
 
