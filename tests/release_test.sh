@@ -63,10 +63,12 @@ for pair in x64:win64 x86:win32; do
     diff "$work/without.txt" "$work/with.txt" || true
     fail "${pair%%:*}: the unpacked sarvik.ini gives exactly the defaults"
   fi
-  # Wine's findstr prints nothing: the listing uses sgrep, the rest of the file as unpacked.
+  # Wine's findstr prints nothing: the listing uses sgrep, [Config]'s commented GrepCommand taken
+  # for it, the rest of the file as unpacked.
   sgrep=$(wine_run winepath -w "$build/sgrep.exe" 2>/dev/null)
   iconv -f UTF-16 -t UTF-8 "$package/sarvik.ini" |
-    sed "s|^GrepCommand=.*|GrepCommand=\"${sgrep//\\/\\\\}\" /N /I /P /S|" | iconv -f UTF-8 -t UTF-16 >"$folder/sarvik.ini"
+    sed "0,/^;GrepCommand=/s|^;GrepCommand=.*|GrepCommand=\"${sgrep//\\/\\\\}\" /N /I /P /S|" |
+    iconv -f UTF-8 -t UTF-16 >"$folder/sarvik.ini"
   host list "$argument" >"$work/list.txt" 2>&1 || true
   if grep -q 'listing ended with -1 after [1-9]' "$work/list.txt" && grep -q 'メモ.txt:3' "$work/list.txt"; then
     pass "${pair%%:*}: a search lists through the unpacked DLL"
