@@ -58,6 +58,19 @@ size_t RootLength(const wchar_t* base) {
   return 0;
 }
 
+// Puts the file part without its "." parts ("." names the folder it stands in): ".\a.c" and
+// "sub\.\b.c" give "a.c" and "sub\b.c".
+void PutWithoutDots(FieldWriter& w, const wchar_t* file, size_t length) {
+  for (size_t at = 0; at < length;) {
+    bool partStart = at == 0 || IsSeparator(file[at - 1]);
+    if (partStart && file[at] == L'.' && (at + 1 == length || IsSeparator(file[at + 1]))) {
+      at += at + 1 < length ? 2 : 1;
+      continue;
+    }
+    PutChar(w, file[at++]);
+  }
+}
+
 // The plain joining, before any resolving.
 void PutJoined(FieldWriter& w, const wchar_t* base, const wchar_t* file, size_t length) {
   size_t root = 0;
@@ -71,7 +84,7 @@ void PutJoined(FieldWriter& w, const wchar_t* base, const wchar_t* file, size_t 
     PutText(w, base);
     PutChar(w, L'\\');
   }
-  PutText(w, file, length);
+  PutWithoutDots(w, file, length);
 }
 
 // Puts the long form's parts after its root, resolving "." and ".." (never above the root),

@@ -120,24 +120,34 @@ inline constexpr char kProfileNoCommandMessage[] =
     "ERROR : \x8e\x9f\x82\xcc\x83v\x83\x8d\x83t\x83@\x83" "C\x83\x8b\x82\xcc GrepCommand \x82"
     "\xaa\x8b\xf3\x82\xc5\x82\xb7\x81" "B";
 
-// 検索結果 N 件 (M ファイル)、S.S 秒で一覧にしました。 With message output on, the end of a listing
-// (its output's end or Escape): the entries listed, the files they name (runs of one file's
-// entries) and the seconds from the start of the listing. A printf format: three counts and a
-// tenth.
+// With message output on, the end of a listing (a printf format each): how it went. N 件の一致 (M
+// ファイル) を一覧にしました (S.S 秒)。 The entries listed, the files they name (runs of one file's
+// entries) and the seconds from the start of the listing, to a tenth.
 inline constexpr char kSummaryFormat[] =
-    "\x8c\x9f\x8d\xf5\x8c\x8b\x89\xca %lu \x8c\x8f (%lu \x83t\x83@\x83"
-    "C\x83\x8b)\x81"
-    "A%lu.%lu \x95"
-    "b\x82\xc5\x88\xea\x97\x97\x82\xc9\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
-    "B";
+    "%lu \x8c\x8f\x82\xcc\x88\xea\x92v (%lu \x83t\x83@\x83" "C\x83\x8b) \x82\xf0\x88\xea\x97"
+    "\x97\x82\xc9\x82\xb5\x82\xdc\x82\xb5\x82\xbd (%lu.%lu \x95" "b)\x81" "B";
 
-// 検索コマンドが終了コード N で終わりました (2 以上はエラーです)。 After the summary, when the search
-// ended by itself with a code of 2 or more (grep's error; 1 means no match). A printf format.
+// 一致する行はありませんでした (S.S 秒)。 The same when the whole output named no entry.
+inline constexpr char kNothingFoundFormat[] =
+    "\x88\xea\x92v\x82\xb7\x82\xe9\x8ds\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82"
+    "\xc5\x82\xb5\x82\xbd (%lu.%lu \x95" "b)\x81" "B";
+
+// Esc で検索を止めました。それまでの N 件の一致 (M ファイル) を一覧にしました (S.S 秒)。 The same when
+// Escape ended the listing.
+inline constexpr char kStoppedFormat[] =
+    "Esc \x82\xc5\x8c\x9f\x8d\xf5\x82\xf0\x8e~\x82\xdf\x82\xdc\x82\xb5\x82\xbd\x81" "B\x82"
+    "\xbb\x82\xea\x82\xdc\x82\xc5\x82\xcc %lu \x8c\x8f\x82\xcc\x88\xea\x92v (%lu \x83t\x83@"
+    "\x83" "C\x83\x8b) \x82\xf0\x88\xea\x97\x97\x82\xc9\x82\xb5\x82\xdc\x82\xb5\x82\xbd (%lu."
+    "%lu \x95" "b)\x81" "B";
+
+// 検索コマンドがエラーを返しました (終了コード N)。一覧が欠けているかもしれません。 After the
+// summary, when the search ended by itself with a code of 2 or more (grep's error; 1 means no
+// match): what it listed may be short of what it would have found.
 inline constexpr char kExitCodeFormat[] =
-    "\x8c\x9f\x8d\xf5\x83R\x83}\x83\x93\x83h\x82\xaa\x8fI\x97\xb9\x83R\x81[\x83h %lu "
-    "\x82\xc5\x8fI\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd (2 "
-    "\x88\xc8\x8f\xe3\x82\xcd\x83G\x83\x89\x81[\x82\xc5\x82\xb7)\x81"
-    "B";
+    "\x8c\x9f\x8d\xf5\x83R\x83}\x83\x93\x83h\x82\xaa\x83G\x83\x89\x81[\x82\xf0\x95\xd4\x82"
+    "\xb5\x82\xdc\x82\xb5\x82\xbd (\x8fI\x97\xb9\x83R\x81[\x83h %lu)\x81" "B\x88\xea\x97\x97"
+    "\x82\xaa\x8c\x87\x82\xaf\x82\xc4\x82\xa2\x82\xe9\x82\xa9\x82\xe0\x82\xb5\x82\xea\x82\xdc"
+    "\x82\xb9\x82\xf1\x81" "B";
 
 inline constexpr wchar_t kListingHeader[] = L"---------- grep \u5b9f\u884c ----------";  // 実行
 inline constexpr wchar_t kListingTitle[] = L"grep \u7d50\u679c";                         // 結果

@@ -75,8 +75,9 @@ int NextEntry(SearchContext& context, FindRecord* record) {
       if (context.messageOutput != 0 && context.call.closing == 0) {
         uint32_t code = 0;
         bool ended = taken == Taken::kEnd && ExitCodeOf(context.process, code);
-        ReportListing(context.reader, ended, code, Reader());
-        HostAcknowledgeEnd();
+        ReportListing(context.reader, taken == Taken::kEscape, ended, code, Reader());
+        // The host may have closed the listing from a message dispatched while it printed.
+        if (context.call.closing == 0) HostAcknowledgeEnd();
       }
       return -1;
     case Taken::kClosed:

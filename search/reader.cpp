@@ -189,6 +189,7 @@ Taken TakeNextLine(ReaderState& r, const Search& s, FindRecord* record, const Re
   }
 }
 
-void ReportListing(const ReaderState& r, bool ended, uint32_t exitCode, const ReaderPlatform& p) {
-  ReportTally(r.tally, r.previous.runs, p.now(p.user), ended, exitCode, p);
+void ReportListing(const ReaderState& r, bool stopped, bool ended, uint32_t exitCode,
+                   const ReaderPlatform& p) {
+  ReportTally(r.tally, r.previous.runs, p.now(p.user), stopped, ended, exitCode, p);
 }

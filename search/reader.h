@@ -60,7 +60,8 @@ Waited ReadFirstOutput(ReaderState& reader, const Search& search, const ReaderPl
 Taken TakeNextLine(ReaderState& reader, const Search& search, FindRecord* record,
                    const ReaderPlatform& platform);
 
-// How the listing went, at its end: the entries, the files they name and the time it took; and
-// the code a search that ended by itself (`ended`) gave, when it is an error.
-void ReportListing(const ReaderState& reader, bool ended, uint32_t exitCode,
+// How the listing went, at its end: the entries, the files they name and the time it took, and
+// whether Escape stopped it (`stopped`); and the code a search that ended by itself (`ended`)
+// gave, when it is an error.
+void ReportListing(const ReaderState& reader, bool stopped, bool ended, uint32_t exitCode,
                    const ReaderPlatform& platform);

@@ -9,12 +9,19 @@ void StartTally(Tally& tally, uint32_t now) {
   tally.entries = 0;
 }
 
-void ReportTally(const Tally& tally, uint32_t files, uint32_t now, bool ended, uint32_t exitCode,
-                 const ReaderPlatform& p) {
+void ReportTally(const Tally& tally, uint32_t files, uint32_t now, bool stopped, bool ended,
+                 uint32_t exitCode, const ReaderPlatform& p) {
   unsigned long tenths = (static_cast<unsigned long>(now - tally.startedAt) + 50) / 100;
-  char line[sizeof(kSummaryFormat) + 4 * 10];
-  snprintf(line, sizeof(line), kSummaryFormat, static_cast<unsigned long>(tally.entries),
-           static_cast<unsigned long>(files), tenths / 10, tenths % 10);
+  unsigned long entries = tally.entries;
+  char line[sizeof(kStoppedFormat) + 4 * 10];
+  if (stopped)
+    snprintf(line, sizeof(line), kStoppedFormat, entries, static_cast<unsigned long>(files),
+             tenths / 10, tenths % 10);
+  else if (entries == 0)
+    snprintf(line, sizeof(line), kNothingFoundFormat, tenths / 10, tenths % 10);
+  else
+    snprintf(line, sizeof(line), kSummaryFormat, entries, static_cast<unsigned long>(files),
+             tenths / 10, tenths % 10);
   PrintText(p, line);
   if (!ended || exitCode < 2) return;
   char code[sizeof(kExitCodeFormat) + 10];

@@ -15,7 +15,8 @@ struct Tally {
 void StartTally(Tally& tally, uint32_t now);
 
 // One line with the entries, the `files` they name and the seconds since the start (to a tenth),
-// then, when the search ended by itself (`ended`) with a code of 2 or more (grep's error; 1 means
-// no match), a line with the code.
-void ReportTally(const Tally& tally, uint32_t files, uint32_t now, bool ended, uint32_t exitCode,
-                 const ReaderPlatform& platform);
+// saying when nothing was found and when Escape (`stopped`) ended the listing; then, when the
+// search ended by itself (`ended`) with a code of 2 or more (grep's error; 1 means no match), a
+// line with the code.
+void ReportTally(const Tally& tally, uint32_t files, uint32_t now, bool stopped, bool ended,
+                 uint32_t exitCode, const ReaderPlatform& platform);

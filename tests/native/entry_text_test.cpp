@@ -161,17 +161,27 @@ TEST(ListingSummary, CountsEntriesAndRunsOfOneFile) {
   }
   for (uint32_t code : {0u, 1u, 2u}) {
     output.printed.clear();
-    ReportListing(context->reader, true, code, platform);
+    ReportListing(context->reader, false, true, code, platform);
     ASSERT_EQ(output.printed.size(), code >= 2 ? 2u : 1u) << code;
     // Four entries of three runs: a.c, b.c, a.c again; two reads of 620 ms.
     EXPECT_EQ(Cp932ToUtf8(output.printed[0]),
-              "検索結果 4 件 (3 ファイル)、1.2 秒で一覧にしました。");
+              "4 件の一致 (3 ファイル) を一覧にしました (1.2 秒)。");
   }
   EXPECT_EQ(Cp932ToUtf8(output.printed[1]),
-            "検索コマンドが終了コード 2 で終わりました (2 以上はエラーです)。");
+            "検索コマンドがエラーを返しました (終了コード 2)。一覧が欠けているかもしれません。");
+  // Ended by Escape: said so, and no code.
   output.printed.clear();
-  ReportListing(context->reader, false, 2, platform);  // ended by Escape: no code
-  EXPECT_EQ(output.printed.size(), 1u);
+  ReportListing(context->reader, true, false, 2, platform);
+  ASSERT_EQ(output.printed.size(), 1u);
+  EXPECT_EQ(
+      Cp932ToUtf8(output.printed[0]),
+      "Esc で検索を止めました。それまでの 4 件の一致 (3 ファイル) を一覧にしました (1.2 秒)。");
+  // Nothing found.
+  StartListing(context->reader, search, platform);
+  output.printed.clear();
+  ReportListing(context->reader, false, true, 1, platform);
+  ASSERT_EQ(output.printed.size(), 1u);
+  EXPECT_EQ(Cp932ToUtf8(output.printed[0]), "一致する行はありませんでした (0.0 秒)。");
 }
 
 }  // namespace

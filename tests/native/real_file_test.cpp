@@ -322,8 +322,8 @@ TEST(RealFile, YenReadingFromEachDepthAndBehindAPrefix) {
     std::wstring real;  // empty: refused or missing, never the file outside
   } rows[] = {
       {L"C:\\w", price + L"\\100.txt", L"C:\\w\\" + price + L"\u00a5100.txt"},
-      {L"C:\\w", L".\\" + price + L"\\100.txt", L"C:\\w\\.\\" + price + L"\u00a5100.txt"},
-      {L"C:\\w", L"./" + price + L"\\100.txt", L"C:\\w\\./" + price + L"\u00a5100.txt"},
+      {L"C:\\w", L".\\" + price + L"\\100.txt", L"C:\\w\\" + price + L"\u00a5100.txt"},
+      {L"C:\\w", L"./" + price + L"\\100.txt", L"C:\\w\\" + price + L"\u00a5100.txt"},
       {L"C:\\w", L"C:\\w\\" + price + L"\\100.txt", L"C:\\w\\" + price + L"\u00a5100.txt"},
       {L"C:\\w", L"\\w\\" + price + L"\\100.txt", L"C:\\w\\" + price + L"\u00a5100.txt"},
       {L"\\w", L"\\w\\" + price + L"\\100.txt", L"\\w\\" + price + L"\u00a5100.txt"},

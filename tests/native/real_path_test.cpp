@@ -24,6 +24,29 @@ TEST(RealPath, IsTheBaseABackslashAndTheNameUpToItsFirstColon) {
   EXPECT_EQ(path[0], 0);
 }
 
+// A "." part names the folder it stands in: the path handed to an editor goes without it, and
+// everything else stays as printed.
+TEST(RealPath, DotPartsAreLeftOut) {
+  struct Row {
+    const wchar_t* name;
+    const wchar_t* path;
+  } rows[] = {
+      {L".\\a.c:1", L"C:\\w\\a.c"},
+      {L"./a.c:1", L"C:\\w\\a.c"},
+      {L"sub\\.\\b.c:2", L"C:\\w\\sub\\b.c"},
+      {L"sub/./././b.c:2", L"C:\\w\\sub/b.c"},
+      {L"C:\\w\\.\\a.c:3", L"C:\\w\\a.c"},
+      {L"..\\a.c:4", L"C:\\w\\..\\a.c"},
+      {L".hidden\\a.:5", L"C:\\w\\.hidden\\a."},
+      {L"a.\\.b:6", L"C:\\w\\a.\\.b"},
+  };
+  for (const Row& row : rows) {
+    wchar_t path[kPathCapacity];
+    ASSERT_TRUE(FormRealPath(L"C:\\w", row.name, path, kPathCapacity)) << row.name;
+    EXPECT_STREQ(path, row.path) << row.name;
+  }
+}
+
 // A name that begins with one separator (as grep prints for "grep -rn word \\work\\src") stands on
 // the BaseDirectory's drive or share; two separators begin a share of its own.
 TEST(RealPath, RootRelativeNameStandsOnTheDirectorysDriveOrShare) {

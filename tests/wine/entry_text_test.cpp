@@ -112,12 +112,12 @@ TEST_F(EntryTextTest, SummaryOfAFullListingAndOfOneStoppedByEscape) {
     EXPECT_GE(seconds, 0.0);
     EXPECT_LT(seconds, 60.0);
     if (codeLines > 0) {
-      // 検索コマンドが終了コード 2 で終わりました (2 以上はエラーです)。
-      EXPECT_EQ(
-          printed[6],
-          L"\u691c\u7d22\u30b3\u30de\u30f3\u30c9\u304c\u7d42\u4e86\u30b3\u30fc\u30c9 2 "
-          L"\u3067\u7d42\u308f\u308a\u307e\u3057\u305f (2 \u4ee5\u4e0a\u306f\u30a8\u30e9\u30fc"
-          L"\u3067\u3059)\u3002");
+      // 検索コマンドがエラーを返しました (終了コード 2)。一覧が欠けているかもしれません。
+      EXPECT_EQ(printed[6],
+                L"\u691c\u7d22\u30b3\u30de\u30f3\u30c9\u304c\u30a8\u30e9\u30fc\u3092\u8fd4"
+                L"\u3057\u307e\u3057\u305f (\u7d42\u4e86\u30b3\u30fc\u30c9 2)\u3002\u4e00\u89a7"
+                L"\u304c\u6b20\u3051\u3066\u3044\u308b\u304b\u3082\u3057\u308c\u307e\u305b"
+                L"\u3093\u3002");
     }
     api().close(handle);
   }
@@ -133,6 +133,7 @@ TEST_F(EntryTextTest, SummaryOfAFullListingAndOfOneStoppedByEscape) {
   unsigned entries = 0, files = 0;
   double seconds = -1;
   ASSERT_TRUE(ReadSummary(printed[4], entries, files, seconds)) << ToUtf8(printed[4]);
+  EXPECT_EQ(printed[4].compare(0, 4, L"Esc "), 0);  // says Escape ended it
   EXPECT_EQ(entries, 1u);
   EXPECT_EQ(files, 1u);
   EXPECT_GE(seconds, 0.4);

@@ -136,14 +136,23 @@ HANDLE PluginTest::Open(const std::wstring& argument) {
 }
 
 bool ReadSummary(const std::wstring& line, unsigned& entries, unsigned& files, double& seconds) {
-  const std::wstring start = L"\u691c\u7d22\u7d50\u679c ";
-  const std::wstring end = L" \u79d2\u3067\u4e00\u89a7\u306b\u3057\u307e\u3057\u305f\u3002";
-  if (line.size() < start.size() + end.size() || line.compare(0, start.size(), start) != 0 ||
-      line.compare(line.size() - end.size(), end.size(), end) != 0)
-    return false;
-  // "N 件 (M ファイル)、S.S"
-  return swscanf(line.c_str() + start.size(), L"%u \u4ef6 (%u \u30d5\u30a1\u30a4\u30eb)\u3001%lf",
-                 &entries, &files, &seconds) == 3;
+  // "N 件の一致 (M ファイル) を一覧にしました (S.S 秒)。", the same after "Esc で検索を止めました。
+  // それまでの ", or "一致する行はありませんでした (S.S 秒)。"
+  const std::wstring stopped = L"Esc \u3067\u691c\u7d22\u3092\u6b62\u3081\u307e\u3057\u305f"
+                               L"\u3002\u305d\u308c\u307e\u3067\u306e ";
+  const wchar_t* listed =
+      L"%u \u4ef6\u306e\u4e00\u81f4 (%u \u30d5\u30a1\u30a4\u30eb) \u3092\u4e00\u89a7\u306b"
+      L"\u3057\u307e\u3057\u305f (%lf \u79d2)\u3002%n";
+  const wchar_t* nothing =
+      L"\u4e00\u81f4\u3059\u308b\u884c\u306f\u3042\u308a\u307e\u305b\u3093\u3067\u3057"
+      L"\u305f (%lf \u79d2)\u3002%n";
+  int used = -1;
+  entries = files = 0;
+  if (swscanf(line.c_str(), nothing, &seconds, &used) == 1)
+    return used == static_cast<int>(line.size());
+  size_t from = line.compare(0, stopped.size(), stopped) == 0 ? stopped.size() : 0;
+  return swscanf(line.c_str() + from, listed, &entries, &files, &seconds, &used) == 3 &&
+         from + static_cast<size_t>(used) == line.size();
 }
 
 bool IsSummary(const std::wstring& line, unsigned entries, unsigned files) {

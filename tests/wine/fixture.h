@@ -38,8 +38,9 @@ bool ShortSoak();
 std::thread PressEscapeAfter(DWORD milliseconds);
 void ForgetEscape();  // takes a stale press away before a test that waits
 
-// "検索結果 N 件 (M ファイル)、S.S 秒で一覧にしました。": how a listing went, printed at its end
-// with message output on. True for such a line, with its figures.
+// "N 件の一致 (M ファイル) を一覧にしました (S.S 秒)。" (after Escape, behind "Esc で検索を止め
+// ました。それまでの "), or "一致する行はありませんでした (S.S 秒)。": how a listing went, printed
+// at its end with message output on. True for such a line, with its figures.
 bool ReadSummary(const std::wstring& line, unsigned& entries, unsigned& files, double& seconds);
 // True for the summary of a listing of `entries` entries naming `files` files.
 bool IsSummary(const std::wstring& line, unsigned entries, unsigned files);
