@@ -485,3 +485,23 @@ TEST_F(ListingTest, CloseWhileTheChildStillRunsDoesNotWaitForIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that closes the listing from a message it handles while the listing says how it went
+// gets no MesOk afterwards: the listing is over, and its context goes when the call returns.
+TEST_F(ListingTest, ClosedWhileTheSummaryPrintsGetsNoMesOk) {
+  HANDLE handle = OpenChild(L"out:a.txt:1:x\\r\\n", true);
+  host->onCall = [&](const HostCall& call) {
+    if (call.method == L"MesPrint" && IsSummary(call.text, 1, 1)) {
+      EXPECT_EQ(api().close(handle), 1);
+    }
+  };
+  Listed listed = List(handle);
+  host->onCall = nullptr;
+  EXPECT_EQ(listed.names, (Names{L"a.txt:1"}));
+  EXPECT_EQ(listed.last, -1);
+  EXPECT_EQ(host->Count(L"MesOk"), 0);
+}
+
+}  // namespace
