@@ -50,6 +50,12 @@ target_compile_options(sarvik-host PRIVATE ${WARNINGS} -municode)
 target_link_options(sarvik-host PRIVATE -municode)
 target_link_libraries(sarvik-host PRIVATE testhost)
 
+# A window to look at a listing in: the picture in the README is made with it.
+add_executable(sarvik-view WIN32 programs/sarvik_view.cpp)
+target_compile_options(sarvik-view PRIVATE ${WARNINGS} -municode)
+target_link_options(sarvik-view PRIVATE -municode)
+target_link_libraries(sarvik-view PRIVATE testhost comctl32 shell32)
+
 add_executable(sgrep programs/sgrep.cpp)
 target_compile_options(sgrep PRIVATE ${WARNINGS} -municode)
 target_link_options(sgrep PRIVATE -municode)

@@ -3,9 +3,11 @@
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
 
+# xvfb, imagemagick and the IPA font: the picture of a listing (tools/screenshot.sh).
 packages=(cmake ninja-build g++ googletest python3-pefile clang libclang-rt-14-dev valgrind
           g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-          wine wine64)
+          wine wine64
+          xvfb imagemagick fonts-ipafont-gothic)
 # 32-bit Wine installs everywhere but runs only where the kernel runs 32-bit programs.
 packages32=(wine32:i386)
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
