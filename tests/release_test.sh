@@ -49,6 +49,8 @@ for pair in x64:win64 x86:win32; do
   fi
   build=$PWD/build/$tree
   wine_use "$build" "$tree"
+  # A prefix of its own: the tree's Wine suites may be running in theirs meanwhile.
+  export WINEPREFIX=$build/release-prefix
   [ -f "$WINEPREFIX/system.reg" ] || wine_start
   host() { (cd "$samples" && wine_run "$build/sarvik-host.exe" --dll "$(wine_run winepath -w "$folder/sarvik.dll" 2>/dev/null)" "$@"); }
   argument="\"$(wine_run winepath -w "$samples" 2>/dev/null)\" 検索 *.c *.txt"

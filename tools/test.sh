@@ -8,39 +8,43 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 status=0
 run_tree() { (cd "build/$1" && ctest --output-on-failure -j2); }
-# Where 32-bit Wine cannot start, the 32-bit suites run in an emulated VM, the longest path by far:
-# they start first and run beside the rest, which mostly waits on Wine and yields the processors to
-# them (slowed by the rest, the VM took half as long again). Their output comes last. Job control
-# gives them a process group that an interrupt can stop.
-vm_job=
-tools/build.sh win32
-if ! wine_can_start win32 >/dev/null; then
+# The two Windows builds' Wine suites run side by side, each under its own loader, prefix and Wine
+# server, beside the native tests, the fuzz targets, the release check and the picture: they mostly
+# wait on Wine, and together took no longer than one of them alone. Where 32-bit Wine cannot start,
+# the 32-bit suites run in an emulated VM instead, the longest path by far, and the rest yields the
+# processors to them (slowed by the rest, the VM took half as long again). Their output comes
+# last. Job control gives each a process group that an interrupt can stop.
+jobs_started=()
+trap 'for job in "${jobs_started[@]}"; do kill -- "-$job" 2>/dev/null || true; done' EXIT
+trap 'exit 130' INT TERM
+start_tree() {
+  tools/build.sh "$1"
   set -m
-  run_tree win32 >build/win32/ctest.log 2>&1 &
-  vm_job=$!
+  run_tree "$1" >"build/$1/ctest.log" 2>&1 &
   set +m
-  trap 'if [ -n "$vm_job" ]; then kill -- "-$vm_job" 2>/dev/null || true; fi' EXIT
-  trap 'exit 130' INT TERM
+  jobs_started+=("$!")
+  eval "job_$1=$!"
+}
+start_tree win32
+if ! wine_can_start win32 >/dev/null; then
   renice -n 10 -p $$ >/dev/null
 fi
-for tree in native fuzz win64; do tools/build.sh "$tree"; done
+start_tree win64
+for tree in native fuzz; do tools/build.sh "$tree"; done
 (cd build/native && ctest --output-on-failure) || status=1
 (cd build/fuzz && ctest --output-on-failure -j2) || status=1
 # The release archive, made twice and checked as a user unpacks it.
 tests/release_test.sh || status=1
+# The README's picture, made as its script makes it: the window lists, and the image is written.
+tools/screenshot.sh "$PWD/build/sarvik-view.png" || status=1
 proven=()
 ran_any=0
 for tree in win64:64-bit win32:32-bit; do
   label=${tree#*:} tree=${tree%%:*}
   ran=0
-  if [ "$tree" = win32 ] && [ -n "$vm_job" ]; then
-    echo "waiting for the 32-bit suites in the emulated VM"
-    wait "$vm_job" || ran=$?
-    vm_job=
-    cat build/win32/ctest.log
-  else
-    run_tree "$tree" || ran=$?
-  fi
+  job=job_$tree
+  wait "${!job}" || ran=$?
+  cat "build/$tree/ctest.log"
   [ "$ran" -eq 0 ] || status=1
   mode=$(sed -n 1p "build/$tree/wine-state" 2>/dev/null || true)
   how=$(sed -n 2p "build/$tree/wine-state" 2>/dev/null || true)
