@@ -55,7 +55,7 @@ for pair in x64:win64 x86:win32; do
   host() { (cd "$samples" && wine_run "$build/sarvik-host.exe" --dll "$(wine_run winepath -w "$folder/sarvik.dll" 2>/dev/null)" "$@"); }
   argument="\"$(wine_run winepath -w "$samples" 2>/dev/null)\" 検索 *.c *.txt"
   # What the plugin reads: the command line, the switches, and the commands opening an entry.
-  settings() { host open "$argument"; host execute "$argument" /a.c:7; host execute2 "$argument" /a.c:7; }
+  settings() { host open "$argument"; host execute "$argument" a.c:7; host execute2 "$argument" a.c:7; }
   settings >"$work/without.txt" 2>&1
   cp "$package/sarvik.ini" "$folder/sarvik.ini"
   settings >"$work/with.txt" 2>&1

@@ -31,7 +31,7 @@ std::wstring Wide(const std::string& bytes) {
 }
 
 // The recognition rules written afresh, not taken from the product: the last three % signs when
-// they are %s, %d and %c in some order, else the last two (or the only one): %s once, beside it
+// they are %s, %d and %c in some order, else the last two, else the last one: %s once, beside it
 // %d or %c; every other % must be half of a %% pair standing wholly before them. The placeholders'
 // positions, in order; none when the template is unusable.
 std::vector<size_t> ModelPlan(const std::wstring& t) {
@@ -54,12 +54,115 @@ std::vector<size_t> ModelPlan(const std::wstring& t) {
       if (percents[k + 1] != percents[k] + 1) return false;
     return true;
   };
-  size_t count = usable(3) ? 3
-                 : usable(std::min<size_t>(percents.size(), 2))
-                     ? std::min<size_t>(percents.size(), 2)
-                     : 0;
+  size_t count = usable(3) ? 3 : usable(2) ? 2 : usable(1) ? 1 : 0;
   if (count == 0) return {};
   return std::vector<size_t>(percents.end() - static_cast<long>(count), percents.end());
+}
+
+bool IsSeparator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+
+bool IsLetter(wchar_t c) {
+  return (c | 0x20) >= L'a' && (c | 0x20) <= L'z';
+}
+
+std::wstring Lower(std::wstring t) {
+  for (wchar_t& c : t) c = static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
+  return t;
+}
+
+// Where a path lands, as the system reads it: its root (the drive, the server and share, "" from
+// the root, "." relative; the long and device forms of a drive or share as the plain path) and
+// its parts, "." dropped and ".." taking back the part before it.
+struct Landing {
+  std::wstring root;
+  std::vector<std::wstring> parts;
+};
+
+Landing Land(std::wstring p) {
+  Landing l;
+  size_t at = 0;
+  bool share = p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1]);
+  if (p.compare(0, 4, L"\\\\?\\") == 0 || p.compare(0, 4, L"\\\\.\\") == 0) {
+    std::wstring rest = p.substr(4);
+    share = Lower(rest.substr(0, 4)) == L"unc\\";
+    if (share) {
+      p = L"\\" + rest.substr(3);
+    } else if (rest.size() >= 2 && IsLetter(rest[0]) && rest[1] == L':') {
+      p = rest;
+    } else {
+      size_t end = std::min(rest.find_first_of(L"\\/"), rest.size());
+      l.root = Lower(p.substr(0, 4 + end));
+      at = l.root.size();
+    }
+  }
+  if (at > 0) {
+  } else if (!share && p.size() >= 2 && IsLetter(p[0]) && p[1] == L':') {
+    l.root = Lower(p.substr(0, 2));
+    at = 2;
+  } else if (share) {
+    std::wstring names[2];
+    at = 2;
+    for (std::wstring& name : names) {
+      while (at < p.size() && IsSeparator(p[at])) ++at;
+      while (at < p.size() && !IsSeparator(p[at])) name += p[at++];
+    }
+    l.root = L"\\\\" + Lower(names[0]) + L"\\" + Lower(names[1]);
+  } else {
+    l.root = !p.empty() && IsSeparator(p[0]) ? L"" : L".";
+  }
+  std::wstring part;
+  for (size_t i = at; i <= p.size(); ++i) {
+    if (i < p.size() && !IsSeparator(p[i])) {
+      part += p[i];
+      continue;
+    }
+    if (part == L"..") {
+      if (!l.parts.empty() && l.parts.back() != L"..")
+        l.parts.pop_back();
+      else if (l.root == L".")
+        l.parts.push_back(part);
+    } else if (!part.empty() && part != L".") {
+      l.parts.push_back(Lower(part));
+    }
+    part.clear();
+  }
+  return l;
+}
+
+bool Within(const Landing& path, const Landing& folder) {
+  if (path.root != folder.root || path.parts.size() < folder.parts.size()) return false;
+  for (size_t i = 0; i < folder.parts.size(); ++i)
+    if (path.parts[i] != folder.parts[i]) return false;
+  return path.parts.size() == folder.parts.size() || path.parts[folder.parts.size()] != L"..";
+}
+
+// A part no Windows file has: ending in a dot or a blank, or a device's name.
+bool IsForbiddenPart(const std::wstring& part) {
+  if (part.empty() || part == L"." || part == L"..") return false;
+  if (part.back() == L'.' || part.back() == L' ') return true;
+  std::wstring stem = Lower(part.substr(0, part.find(L'.')));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (const wchar_t* device : {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"})
+    if (stem == device) return true;
+  return stem.size() == 4 && (stem.compare(0, 3, L"com") == 0 || stem.compare(0, 3, L"lpt") == 0) &&
+         ((stem[3] >= L'1' && stem[3] <= L'9') || stem[3] == 0xB9 || stem[3] == 0xB2 ||
+          stem[3] == 0xB3);
+}
+
+// The file part without its "." parts, as the real path is formed.
+std::wstring WithoutDots(const std::wstring& file) {
+  std::wstring out;
+  for (size_t at = 0; at < file.size();) {
+    bool start = at == 0 || IsSeparator(file[at - 1]);
+    if (start && file[at] == L'.' && (at + 1 == file.size() || IsSeparator(file[at + 1]))) {
+      at += at + 1 < file.size() ? 2 : 1;
+      continue;
+    }
+    out += file[at++];
+  }
+  return out;
 }
 
 }  // namespace
@@ -139,8 +242,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::wstring file = colon == std::wstring::npos ? name : name.substr(0, colon);
   long parsed = colon == std::wstring::npos ? 0 : wcstol(name.c_str() + colon + 1, nullptr, 10);
   int32_t line = static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, parsed)));
-  // Refused as printed: a device or long form; a server other than the base's share (the
-  // command line names none); a ".." that takes back a part of the name.
+  // Refused as printed: a device or long form; what no Windows file name holds; a ".." that takes
+  // back a part of the name (no folder is there); a path that lands outside the base (the search
+  // words name no other place).
   std::vector<std::wstring> parts(1);
   for (wchar_t c : file) {
     if (isSeparator(c))
@@ -148,31 +252,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       parts.back() += c;
   }
-  auto lower = [](std::wstring t) {
-    for (wchar_t& c : t) c = static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
-    return t;
-  };
   bool unc = parts.size() >= 3 && parts[0].empty() && parts[1].empty();
   bool refused = (unc && (parts[2] == L"." || parts[2] == L"?")) ||
                  (parts.size() >= 2 && parts[0].empty() && parts[1] == L"??");
-  if (!refused && unc) {
-    std::wstring plainBase =
-        base.compare(0, 8, L"\\\\?\\UNC\\") == 0 || base.compare(0, 8, L"\\\\.\\UNC\\") == 0
-            ? L"\\\\" + base.substr(8)
-            : base;
-    std::vector<std::wstring> baseParts(1);
-    for (wchar_t c : plainBase) {
-      if (isSeparator(c))
-        baseParts.emplace_back();
-      else
-        baseParts.back() += c;
-    }
-    bool onShare = baseParts.size() >= 4 && baseParts[0].empty() && baseParts[1].empty() &&
-                   baseParts[2] != L"." && baseParts[2] != L"?" && parts.size() >= 4 &&
-                   !parts[3].empty() && lower(parts[2]) == lower(baseParts[2]) &&
-                   lower(parts[3]) == lower(baseParts[3]);
-    refused = !onShare;
-  }
+  for (size_t i = isDrive(file) ? 2 : 0; i < file.size(); ++i)
+    refused = refused || file[i] < 0x20 || wcschr(L"\"<>|?*:", file[i]) != nullptr;
+  for (size_t i = isDrive(file) ? 1 : 0; i < parts.size(); ++i)
+    refused = refused || IsForbiddenPart(parts[i]);
   size_t depth = 0;
   for (size_t i = isDrive(file) ? 1 : unc ? 4 : 0; i < parts.size() && !refused; ++i) {
     if (parts[i] == L"..")
@@ -180,21 +266,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else if (!parts[i].empty() && parts[i] != L".")
       ++depth;
   }
+  std::wstring root = rootOf(base);
+  bool fromRoot = isSeparator(file[0]) && isSeparator(base[0]) && !isSeparator(base[1]);
+  std::wstring plain = WithoutDots(file);
+  std::wstring path = isAbsolute(name) || fromRoot            ? plain
+                      : isSeparator(file[0]) && !root.empty() ? root + plain
+                                                              : base + L"\\" + plain;
+  // Under a base in the long form, which Windows takes literally, the path is resolved: only
+  // that it is built or refused, whole, is checked here, and where it lands is not modelled.
+  if (path.compare(0, 4, L"\\\\?\\") == 0 && !refused) {
+    if (outcome != EntryCommandOutcome::kBuilt && outcome != EntryCommandOutcome::kTooLong &&
+        outcome != EntryCommandOutcome::kRefused)
+      abort();
+    return 0;
+  }
+  if (!refused && !Within(Land(path), Land(base))) refused = true;
   if (refused) {
     if (outcome != EntryCommandOutcome::kRefused || command[0] != 0) abort();
     return 0;
   }
-  std::wstring root = rootOf(base);
-  bool fromRoot = isSeparator(file[0]) && isSeparator(base[0]) && !isSeparator(base[1]);
-  std::wstring path = isAbsolute(name) || fromRoot            ? file
-                      : isSeparator(file[0]) && !root.empty() ? root + file
-                                                              : base + L"\\" + file;
-  // Under a base in the long form, which Windows takes literally, the path is resolved: only
-  // that it is built or refused, whole, is checked here.
-  if (path.compare(0, 4, L"\\\\?\\") == 0) {
-    if (outcome != EntryCommandOutcome::kBuilt && outcome != EntryCommandOutcome::kTooLong) abort();
-    return 0;
-  }
+
   std::wstring quoted = L"\"" + path + L"\"";
 
   // The platform's formatter for the text between the placeholders (it gives a %% pair one %),
@@ -211,7 +302,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at : plan) {
     reference += formatted(entryTemplate.substr(from, at - from));
     wchar_t letter = entryTemplate[at + 1];
-    reference += letter == L's' ? quoted : letter == L'd' ? std::to_wstring(line) : L"1";
+    // A %s the template quotes itself gets no second pair.
+    bool ownQuotes = at > 0 && entryTemplate[at - 1] == L'"' && at + 2 < entryTemplate.size() &&
+                     entryTemplate[at + 2] == L'"';
+    reference += letter == L's'   ? (ownQuotes ? path : quoted)
+                 : letter == L'd' ? std::to_wstring(line)
+                                  : L"1";
     from = at + 2;
   }
   reference += formatted(entryTemplate.substr(from));
