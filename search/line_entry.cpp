@@ -116,16 +116,15 @@ size_t EntryNameEnd(const Search& s, const char* line, size_t length, size_t sec
   return at > second + 1 && at < length && line[at] == ':' ? at : second;
 }
 
-// The line's text after the EntryName in the record, read as its bytes are, without a byte-order
-// mark.
-void PutLineText(const Search& s, const char* text, size_t length, FindRecord* record,
+// The line's text after the EntryName in the record, read in `codePage` (as its bytes are),
+// without a byte-order mark.
+void PutLineText(const char* text, size_t length, uint32_t codePage, FindRecord* record,
                  const ReaderPlatform& p) {
   size_t mark = ByteOrderMarkLength(text, length);
   text += mark;
   length -= mark;
   wchar_t wide[kOutputBufferLength + 1];
   size_t wideLength = 0;
-  uint32_t codePage = TextCodePage(text, length, s.encoding->codePage);
   if (p.toWide(p.user, codePage, text, length, wide, std::size(wide), &wideLength) ==
       Decoded::kTooLong)
     return;
@@ -133,13 +132,13 @@ void PutLineText(const Search& s, const char* text, size_t length, FindRecord* r
 }
 
 // Puts ":" and the editor's column of the search's byte column (the digits at `digits`) after the
-// EntryName, where the line's text holds that byte. False when the name would not fit the field.
+// EntryName, where the line's text (read in `codePage`) holds that byte. False when the name
+// would not fit the field.
 bool PutColumn(const Search& s, const char* digits, size_t count, const char* text, size_t length,
-               FindRecord* record) {
+               uint32_t codePage, FindRecord* record) {
   if (count > 9) return true;  // past any line the buffer holds
   uint32_t byteColumn = 0;
   for (size_t i = 0; i < count; ++i) byteColumn = byteColumn * 10 + (digits[i] - '0');
-  uint32_t codePage = TextCodePage(text, length, s.encoding->codePage);
   uint32_t column = CharacterColumn(text, length, byteColumn, codePage, *s.encoding);
   if (column == 0) return true;  // not converted: listed without it, and opened at the line
   FieldWriter w = {record->name, std::size(record->name), wcslen(record->name), false};
@@ -166,8 +165,12 @@ LineShape NameLine(PreviousFile& previous, const Search& s, const char* line, si
     return LineShape::kTooLong;
   const char* text = line + end + 1;
   size_t textLength = length - end - 1;
-  if (end > second && !PutColumn(s, line + second + 1, end - second - 1, text, textLength, record))
+  bool column = end > second;
+  uint32_t textCodePage =
+      column || s.entryText ? TextCodePage(text, textLength, s.encoding->codePage) : 0;
+  if (column &&
+      !PutColumn(s, line + second + 1, end - second - 1, text, textLength, textCodePage, record))
     return LineShape::kTooLong;
-  if (s.entryText) PutLineText(s, text, textLength, record, p);
+  if (s.entryText) PutLineText(text, textLength, textCodePage, record, p);
   return LineShape::kEntry;
 }
