@@ -83,7 +83,18 @@ case $verb in
     mode=$(sed -n 1p "$state" 2>/dev/null || true)
     how=$(sed -n 2p "$state" 2>/dev/null || true)
     case $mode in
-      native) exec "$WINELOADER" "$build/wine_tests.exe" --gtest_filter="$suite.*" ;;
+      native)
+        # Wine's console server for the suite (conhost) inherits what the suite writes to, and
+        # may outlive it: were that ctest's pipe, ctest would wait for it to close until the
+        # suite's timeout. The suite writes to a file, shown once it has ended.
+        log=$(mktemp)
+        code=0
+        "$WINELOADER" "$build/wine_tests.exe" --gtest_filter="$suite.*" >"$log" 2>&1 </dev/null ||
+          code=$?
+        cat "$log"
+        rm -f "$log"
+        exit "$code"
+        ;;
       vm)
         if [ ! -f "$vm/results/$suite.status" ]; then
           echo "the VM did not finish this suite; its console ended:"
