@@ -30,6 +30,14 @@ echo "== keeping pace (Wine): 100,000 lines written steadily, then in bursts of 
 bench pace 100000 1000 5
 
 echo
+echo "== a search slower than the reader (Wine): 1,000 lines, one every 2 ms"
+bench slow 1000 2
+
+echo
+echo "== names climbing back and forth against plain missing names (Wine), 200,000 each"
+bench names 200000
+
+echo
 echo "== the host's messages while a writer keeps the pipe full (Wine), 200,000 lines"
 bench pumping 200000
 
