@@ -199,14 +199,6 @@ bool IsFolderAt(Folders& folders, const LandedPath& landed) {
   return exists;
 }
 
-// Whether the name's first `end` characters, below the directory, name a folder.
-bool IsFolder(Folders& folders, const wchar_t* file, size_t end) {
-  wchar_t path[kRealPathCapacity];
-  LandedPath landed;
-  return FormRealPath(folders.scope.baseDirectory, file, end, path, std::size(path)) &&
-         Land(path, wcslen(path), landed) && IsFolderAt(folders, landed);
-}
-
 // Each ".." must take back a folder that exists: the system folds "x\.." away by the text alone,
 // so "x¥..¥a" printed in code page 932 would stand for another file through a folder that is not
 // there. A ".." with nothing below the root to take back is left to where the name lands.
@@ -292,7 +284,7 @@ bool FindYenReading(Folders& folders, const LandedPath& base, const wchar_t* fil
     bool inside = WhereLands(folders.scope, base, prefix) != Where::kOutside;
     if (HoldsAPlace(folders.scope, base, prefix)) {
       if (inside) depths[count++] = at;
-    } else if (inside && IsFolder(folders, file, end)) {
+    } else if (inside && IsFolderAt(folders, prefix)) {
       depths[count++] = at;
     } else {
       break;
