@@ -1,104 +1,85 @@
 #include "search/launch.h"
 
-bool StartSearchProcess(wchar_t* commandLine, StartedSearch& started, const LaunchPlatform& p) {
-  void* outRead = nullptr;     // R1
-  void* outWrite = nullptr;    // W1: the child's standard output
-  void* errWrite = nullptr;    // W1e: a second handle to W1, the child's standard error
-  void* outReadOwn = nullptr;  // R1p: the parent's, not inherited
-  void* inRead = nullptr;      // R2: the child's standard input
-  void* inWrite = nullptr;     // W2
-  void* inWriteOwn = nullptr;  // W2p: the parent's, not inherited
-  void* job = nullptr;
-  void* process = nullptr;
-  void* thread = nullptr;
+namespace {
 
-  int failedStep = 0;
-  if (!p.createPipe(p.user, &outRead, &outWrite)) {
-    failedStep = 1;
-  } else if (!p.duplicate(p.user, outWrite, true, &errWrite)) {
-    failedStep = 2;
-  } else if (!p.duplicate(p.user, outRead, false, &outReadOwn)) {
-    failedStep = 3;
-  } else {
-    p.close(p.user, outRead);  // the child must not inherit a read end of its own output
-    if (!p.createPipe(p.user, &inRead, &inWrite)) {
-      failedStep = 4;
-    } else if (!p.duplicate(p.user, inWrite, false, &inWriteOwn)) {
-      failedStep = 5;
-    } else {
-      p.close(p.user, inWrite);
-      // Without a job the search still runs, and without a list it inherits every inheritable
-      // handle.
-      if (!p.createJob(p.user, &job)) job = nullptr;
-      void* const inherited[3] = {inRead, outWrite, errWrite};
-      void* list = nullptr;
-      if (!p.listHandles(p.user, inherited, &list)) list = nullptr;
-      bool started =
-          p.start(p.user, commandLine, inRead, outWrite, errWrite, list, &process, &thread);
-      if (!started) p.reportStartFailure(p.user, commandLine);
-      if (list != nullptr) p.freeList(p.user, list);
-      if (!started) {
-        failedStep = 6;
-      } else {
-        // Put in the job before it runs, so every process it starts belongs to the job too.
-        if (job != nullptr && !p.assign(p.user, job, process)) {
-          p.close(p.user, job);
-          job = nullptr;
-        }
-        if (!p.resume(p.user, process, thread)) {
-          p.reportStartFailure(p.user, commandLine);
-          failedStep = 7;
-        }
-      }
-    }
+// A handle made while starting the search: closed through the platform when it goes out of
+// scope, unless it was handed on.
+class Owned {
+ public:
+  explicit Owned(const LaunchPlatform& platform) : platform_(platform) {}
+  ~Owned() { Reset(); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+
+  void* Get() const { return handle_; }
+  // Where a platform call puts a new handle; the old one is closed first.
+  void** Put() {
+    Reset();
+    return &handle_;
+  }
+  void* Release() {
+    void* handle = handle_;
+    handle_ = nullptr;
+    return handle;
+  }
+  void Reset() {
+    if (handle_ != nullptr) platform_.close(platform_.user, handle_);
+    handle_ = nullptr;
   }
 
-  // One clean-up point: for the failed step, what the earlier steps made and is still open.
-  switch (failedStep) {
-    case 0:
-      break;
-    case 1:
-      return false;
-    case 2:
-      p.close(p.user, outRead);
-      p.close(p.user, outWrite);
-      return false;
-    case 3:
-      p.close(p.user, errWrite);
-      p.close(p.user, outRead);
-      p.close(p.user, outWrite);
-      return false;
-    case 4:
-      p.close(p.user, outReadOwn);
-      p.close(p.user, errWrite);
-      p.close(p.user, outWrite);
-      return false;
-    case 5:
-      p.close(p.user, inRead);
-      p.close(p.user, inWrite);
-      p.close(p.user, outReadOwn);
-      p.close(p.user, errWrite);
-      p.close(p.user, outWrite);
-      return false;
-    default:
-      if (failedStep == 7) {
-        p.close(p.user, thread);
-        p.close(p.user, process);
-      }
-      if (job != nullptr) p.close(p.user, job);
-      p.close(p.user, inWriteOwn);
-      p.close(p.user, inRead);
-      p.close(p.user, outReadOwn);
-      p.close(p.user, errWrite);
-      p.close(p.user, outWrite);
-      return false;
-  }
+ private:
+  const LaunchPlatform& platform_;
+  void* handle_ = nullptr;
+};
 
+enum class Tried : unsigned char { kStarted, kRefusedForNow, kFailed };
+
+// One try at starting the search. Whatever it made and did not hand on is closed when it
+// returns. A start that fails is reported unless it may be tried again (`mayRetry`).
+Tried TryStart(wchar_t* commandLine, bool mayRetry, StartedSearch& started,
+               const LaunchPlatform& p) {
+  Owned outputRead(p), outputWrite(p), errorWrite(p), parentOutput(p);
+  if (!p.createPipe(p.user, outputRead.Put(), outputWrite.Put()) ||
+      !p.duplicate(p.user, outputWrite.Get(), true, errorWrite.Put()) ||
+      !p.duplicate(p.user, outputRead.Get(), false, parentOutput.Put()))
+    return Tried::kFailed;
+  outputRead.Reset();  // the child must not inherit a read end of its own output
+  Owned inputRead(p), inputWrite(p), parentInput(p);
+  if (!p.createPipe(p.user, inputRead.Put(), inputWrite.Put()) ||
+      !p.duplicate(p.user, inputWrite.Get(), false, parentInput.Put()))
+    return Tried::kFailed;
+  inputWrite.Reset();
+
+  // Without a job (where none can be made) the search still runs, and without a list it inherits
+  // every inheritable handle.
+  Owned job(p);
+  p.createJob(p.user, job.Put());
+  void* const inherited[3] = {inputRead.Get(), outputWrite.Get(), errorWrite.Get()};
+  void* list = nullptr;
+  if (!p.listHandles(p.user, inherited, &list)) list = nullptr;
+  Owned process(p), thread(p);
+  bool running = p.start(p.user, commandLine, inputRead.Get(), outputWrite.Get(),
+                         errorWrite.Get(), list, process.Put(), thread.Put());
+  bool again = !running && mayRetry && p.refusedForNow(p.user);
+  if (!running && !again) p.reportStartFailure(p.user, commandLine);
+  if (list != nullptr) p.freeList(p.user, list);
+  if (!running) return again ? Tried::kRefusedForNow : Tried::kFailed;
+
+  // Put in the job before it runs, so every process it starts belongs to the job too.
+  if (job.Get() != nullptr && !p.assign(p.user, job.Get(), process.Get())) job.Reset();
+  if (!p.resume(p.user, process.Get(), thread.Get())) {
+    p.reportStartFailure(p.user, commandLine);
+    return Tried::kFailed;
+  }
   // The parent keeps no write end of the output pipe, so the pipe breaks when the child ends.
-  p.close(p.user, thread);
-  p.close(p.user, outWrite);
-  p.close(p.user, inRead);
-  p.close(p.user, errWrite);
-  started = {process, outReadOwn, inWriteOwn, job};
-  return true;
+  started = {process.Release(), parentOutput.Release(), parentInput.Release(), job.Release()};
+  return Tried::kStarted;
+}
+
+}  // namespace
+
+bool StartSearchProcess(wchar_t* commandLine, StartedSearch& started, const LaunchPlatform& p) {
+  Tried tried = TryStart(commandLine, /*mayRetry=*/true, started, p);
+  if (tried == Tried::kRefusedForNow) tried = TryStart(commandLine, /*mayRetry=*/false, started, p);
+  return tried == Tried::kStarted;
 }

@@ -21,6 +21,9 @@ struct LaunchPlatform {
   bool (*assign)(void* user, void* job, void* process);
   // Lets the suspended child run; where it cannot, the child is ended and false returned.
   bool (*resume)(void* user, void* process, void* thread);
+  // True when the start just failed in a way that the same start may not fail again (the
+  // system's own internal error): asked while the failure's error code is still current.
+  bool (*refusedForNow)(void* user);
   // While the failure's error code is still current; the command line as it was tried.
   void (*reportStartFailure)(void* user, const wchar_t* commandLine);
 };
@@ -34,6 +37,7 @@ struct StartedSearch {
 };
 
 // True when the search runs: `started` then holds its handles. False when it failed: `started` is
-// as it was and nothing made here stays open.
+// as it was and nothing made here stays open. A start refused for now is tried once more, with
+// everything the first try made closed, before any failure is reported.
 bool StartSearchProcess(wchar_t* commandLine, StartedSearch& started,
                         const LaunchPlatform& platform);

@@ -166,6 +166,12 @@ bool Resume(void*, void* process, void* thread) {
   return false;
 }
 
+// Wine now and then cannot map a new process's shared data and the child exits before it has
+// started: the same start made again runs.
+bool RefusedForNow(void*) {
+  return GetLastError() == ERROR_INTERNAL_ERROR;
+}
+
 // The system's reason, then the command line that was tried, so that a typo, a program that is
 // not on the PATH or a quote that the settings file took away can be seen.
 void ReportStartFailure(void*, const wchar_t* commandLine) {
@@ -184,6 +190,7 @@ const LaunchPlatform kLaunch = {
     .start = Start,
     .assign = Assign,
     .resume = Resume,
+    .refusedForNow = RefusedForNow,
     .reportStartFailure = ReportStartFailure,
 };
 

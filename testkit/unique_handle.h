@@ -1,7 +1,6 @@
 // A Win32 handle that closes itself, for the programs, tests and benchmarks around the plugin.
 // Move-only, so no copy closes it twice; both null and INVALID_HANDLE_VALUE mean empty. (The
-// plugin's own handles live in the SearchContext, a plain record, and the launch's numbered
-// clean-up closes them step by step.)
+// plugin's own handles live in the SearchContext, a plain record.)
 #pragma once
 
 #include <windows.h>

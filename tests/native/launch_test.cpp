@@ -18,6 +18,9 @@ using Names = std::vector<std::string>;
 // the handle list and the assignment to the job may be refused on their own.
 struct FakeHandles {
   int failStep = 0;
+  int refusals = 0;       // starts refused for now before one runs
+  bool refusedNow = false;
+  int reports = 0;
   bool noJob = false, noList = false, noAssign = false;
   int step = 0;
   int pipes = 0;
@@ -96,7 +99,9 @@ bool StartFake(void* user, wchar_t*, void* in, void* out, void* err, void* list,
                void** thread) {
   FakeHandles& f = F(user);
   f.events.push_back("start");
-  if (f.Fails()) return false;
+  f.refusedNow = f.refusals > 0;
+  if (f.refusedNow) --f.refusals;
+  if (f.refusedNow || f.Fails()) return false;
   f.childIn = f.names[in];
   f.childOut = f.names[out];
   f.childErr = f.names[err];
@@ -119,8 +124,13 @@ bool ResumeFake(void* user, void*, void*) {
   return !f.Fails();
 }
 
+bool RefusedForNowFake(void* user) {
+  return F(user).refusedNow;
+}
+
 void ReportFake(void* user, const wchar_t* commandLine) {
   F(user).reported = commandLine;
+  ++F(user).reports;
 }
 
 struct Launch {
@@ -143,6 +153,7 @@ std::unique_ptr<Launch> Launched(const FakeHandles& setting) {
       .start = StartFake,
       .assign = AssignFake,
       .resume = ResumeFake,
+      .refusedForNow = RefusedForNowFake,
       .reportStartFailure = ReportFake,
   };
   wchar_t command[] = L"findstr /N /I /P  foo";
@@ -241,6 +252,38 @@ TEST(LaunchSuccess, SearchStartsWithoutTheJobOrTheListWhereTheyCannotBeHad) {
     if (inJob) expected.insert("job");
     EXPECT_EQ(left, expected) << what;
     EXPECT_EQ(run->handles.events.back(), "resume") << what;
+  }
+}
+
+// A start refused for now (as Wine refuses one now and then) is made once more from the first
+// pipe on, with everything the refused try made closed and nothing reported; a second refusal is
+// reported once, as any other failure is at once.
+TEST(LaunchRetry, StartRefusedForNowIsMadeOnceMoreBeforeAnyReport) {
+  struct Case {
+    int refusals, failStep;
+    bool started;
+    int starts, reports;
+  };
+  const Case cases[] = {
+      {0, 0, true, 1, 0},   // started at once
+      {1, 0, true, 2, 0},   // refused, then started: no report
+      {2, 0, false, 2, 1},  // refused twice: one report
+      {0, 6, false, 1, 1},  // another failure: no second try
+  };
+  for (const Case& c : cases) {
+    FakeHandles setting;
+    setting.refusals = c.refusals;
+    setting.failStep = c.failStep;
+    auto run = Launched(setting);
+    FakeHandles& h = run->handles;
+    std::string what = "refusals " + std::to_string(c.refusals) + ", step " +
+                       std::to_string(c.failStep);
+    EXPECT_EQ(run->started, c.started) << what;
+    EXPECT_EQ(std::count(h.events.begin(), h.events.end(), "start"), c.starts) << what;
+    EXPECT_EQ(h.reports, c.reports) << what;
+    size_t kept = c.started ? 4 : 0;  // the process, both pipe ends and the job
+    EXPECT_EQ(h.open.size(), kept) << what;
+    EXPECT_EQ(h.closed.size(), h.names.size() - kept) << what;
   }
 }
 

@@ -125,6 +125,57 @@ TEST(SearchPlatform, CodePagesAreDescribedByTheirByteStructure) {
     EXPECT_FALSE(DescribeCodePage(unusable, e)) << unusable;
 }
 
+// What a start refused once by the system made of the launch: the tries, and the reports.
+struct RefusedOnce {
+  int starts = 0, reports = 0;
+};
+
+bool StartRefusedOnce(void* user, wchar_t* commandLine, void* input, void* output, void* error,
+                      void* list, void** process, void** thread) {
+  if (++static_cast<RefusedOnce*>(user)->starts == 1) {
+    SetLastError(ERROR_INTERNAL_ERROR);  // as Wine refuses a start now and then
+    return false;
+  }
+  return Win32Launch().start(nullptr, commandLine, input, output, error, list, process, thread);
+}
+
+void CountReport(void* user, const wchar_t*) {
+  ++static_cast<RefusedOnce*>(user)->reports;
+}
+
+// The system's internal error is taken for a start refused for now: the same start is made once
+// more, its search lists, nothing is reported, and the refused try leaves no handle open.
+TEST(SearchPlatform, StartRefusedOnceBySystemRunsOnTheSecondTryUnreported) {
+  auto context = std::make_unique<SearchContext>();
+  memset(context.get(), 0, sizeof(SearchContext));
+  context->encoding = Cp932Encoding();
+  wcscpy(context->commandLine, (ChildCommand() + L" out:a.txt:1:x\\r\\n").c_str());
+  // The first start of a process sets up what the system keeps for every later one: measured
+  // from the second.
+  unsigned before = 0;
+  for (bool refuseOnce : {false, true}) {
+    RefusedOnce refused;
+    LaunchPlatform launch = Win32Launch();
+    launch.user = &refused;
+    launch.start = StartRefusedOnce;
+    launch.reportStartFailure = CountReport;
+    if (!refuseOnce) refused.starts = 1;
+    if (refuseOnce) before = MeasureUsage().handles;
+    StartedSearch started = {};
+    ASSERT_TRUE(StartSearchProcess(context->commandLine, started, launch));
+    TakeStarted(*context, started);
+    FindRecord record;
+    ReaderPlatform reader = Win32Reader();
+    EXPECT_EQ(ReadFirstOutput(context->reader, SearchOf(*context), reader), Waited::kOutput);
+    EXPECT_EQ(TakeNextLine(context->reader, SearchOf(*context), &record, reader), Taken::kEntry);
+    EXPECT_STREQ(record.name, L"a.txt:1");
+    CloseSearchHandles(*context);
+    EXPECT_EQ(refused.starts, 2);
+    EXPECT_EQ(refused.reports, 0);
+  }
+  EXPECT_EQ(MeasureUsage().handles, before);
+}
+
 // The reader's sleeps, and those after which output was already waiting: slept while the child
 // printed, or while it waited on a full pipe.
 struct Sleeps {
@@ -183,7 +234,10 @@ TEST(SearchPlatform, ReaderKeepsPaceWithASearchPrintingInBursts) {
   std::printf("%d of %d sleeps ended with output waiting, %u ms of them\n", sleeps.pending,
               sleeps.count, sleeps.pendingMilliseconds);
   EXPECT_GT(sleeps.pending, 0) << "no gap was waited into, of " << sleeps.count << " sleeps";
-  EXPECT_LT(sleeps.pendingMilliseconds, 50u * sleeps.pending)
+  // What the reader asked for, not how long the system took: a fixed poll asks for 100 ms into
+  // every gap, waits that start short ask for a fraction of a 30 ms gap, more when it is stretched
+  // by a busy machine.
+  EXPECT_LT(sleeps.pendingMilliseconds, 64u * sleeps.pending)
       << sleeps.pending << " of " << sleeps.count << " sleeps ended with output waiting";
   RemoveTree(folder);
 }
