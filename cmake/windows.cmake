@@ -6,7 +6,9 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   # with the decorations taken off.
   file(READ ${CMAKE_SOURCE_DIR}/plugin/exports.def exports)
   string(REGEX REPLACE "@[0-9]+" "" exports "${exports}")
-  file(WRITE ${CMAKE_BINARY_DIR}/exports.def "${exports}")
+  # Written only when its content changes: a rewritten file would relink the DLL, perhaps while a
+  # test suite has it loaded.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/exports.def CONTENT "${exports}" @ONLY)
   set(EXPORTS_DEF ${CMAKE_BINARY_DIR}/exports.def)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS plugin/exports.def)
 else()
@@ -107,7 +109,7 @@ endforeach()
 list(REMOVE_DUPLICATES WINE_SUITES)
 list(SORT WINE_SUITES)
 string(REPLACE ";" "\n" suite_lines "${WINE_SUITES}")
-file(WRITE ${CMAKE_BINARY_DIR}/wine-suites.txt "${suite_lines}\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-suites.txt CONTENT "${suite_lines}\n" @ONLY)
 
 # Wine's own processes inherit the output of the test that starts them and ctest would wait for
 # them: Wine is started and stopped in fixtures whose output goes nowhere.

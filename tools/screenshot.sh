@@ -2,16 +2,20 @@
 # The picture in the README: sarvik-view lists a real search over samples/ (検索 in *.c and *.txt,
 # each entry with its line's text) through the DLL under Wine, in a Wine desktop on a virtual X
 # display, with a Japanese font for Wine's interface; the desktop is grabbed into a PNG.
-#   tools/screenshot.sh [OUTPUT]     (OUTPUT: docs/sarvik-view.png)
+#   tools/screenshot.sh [--built] [OUTPUT]     (OUTPUT: docs/sarvik-view.png)
+# --built takes the build tree as it is, built already (the test command's tests may be loading
+# its DLL meanwhile), instead of installing what is missing and building it first.
 # Fails when the window lists nothing or no picture is written. Uses the 32-bit build where 32-bit
 # Wine runs, else the 64-bit one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/wine-env.sh
-tools/install-deps.sh
+built=0
+if [ "${1:-}" = --built ]; then built=1; shift; fi
+[ "$built" = 1 ] || tools/install-deps.sh
 out=$(realpath -m "${1:-docs/sarvik-view.png}")
 wine_choose_tree || exit 1
-tools/build.sh "$tree" >/dev/null
+[ "$built" = 1 ] || tools/build.sh "$tree" >/dev/null
 build=$PWD/build/$tree
 wine_use "$build" "$tree"
 # A prefix of its own, which draws windows (the tests' prefix draws none), and a folder of its own

@@ -35,8 +35,9 @@ for tree in native fuzz; do tools/build.sh "$tree"; done
 (cd build/fuzz && ctest --output-on-failure -j2) || status=1
 # The release archive, made twice and checked as a user unpacks it.
 tests/release_test.sh || status=1
-# The README's picture, made as its script makes it: the window lists, and the image is written.
-tools/screenshot.sh "$PWD/build/sarvik-view.png" || status=1
+# The README's picture, made as its script makes it from the trees built above: the window lists,
+# and the image is written.
+tools/screenshot.sh --built "$PWD/build/sarvik-view.png" || status=1
 proven=()
 ran_any=0
 for tree in win64:64-bit win32:32-bit; do
