@@ -65,6 +65,9 @@ struct HostWindow {
     MSG message;
     while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
+  // Whether the work given is still going on: a listing that waited for the host's queue to empty
+  // would return only once it was over.
+  bool Working() const { return static_cast<LONG>(workUntil - GetTickCount()) > 0; }
   // How much of its work the host got done: steps, or ticks.
   size_t Done() const { return static_cast<size_t>(steps) + ticks.size(); }
 

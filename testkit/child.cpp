@@ -7,6 +7,8 @@
 //   bursts:N:MS:PATH  write a file's lines N at a time, one write each, pausing MS between, as a
 //                 search prints one file's matches, then looks through the next files
 //   sleep:MS      pause
+//   await:NAME    wait until the named event is set (a minute at most), so that a test decides
+//                 what happens before the next step
 //   stdin         read standard input until it ends
 //   forever       write result lines without end
 //   hang          never write, never end
@@ -142,6 +144,9 @@ int wmain(int argc, wchar_t** argv) {
       }
     } else if (step.rfind(L"sleep:", 0) == 0) {
       Sleep(static_cast<DWORD>(wcstol(step.c_str() + 6, nullptr, 10)));
+    } else if (step.rfind(L"await:", 0) == 0) {
+      UniqueHandle event(OpenEventW(SYNCHRONIZE, FALSE, step.c_str() + 6));
+      if (event) WaitForSingleObject(event.get(), 60000);
     } else if (step == L"stdin") {
       char chunk[256];
       DWORD got = 0;

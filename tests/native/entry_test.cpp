@@ -77,23 +77,33 @@ TEST(EntryTemplate, UnusableShapesAreRejected) {
   }
 }
 
-// The last three % signs when they are %s, %d and %c; else the last two, or the only one.
-TEST(EntryTemplate, RecognitionLooksOnlyAtTheLastTwoOrThreePercentSigns) {
+// The last three % signs when they are %s, %d and %c; else the last two, or the only one; any %
+// before them is half of a %% pair. (The entry has no column: %c gives 1.)
+TEST(EntryTemplate, PlaceholdersAreTheLastTwoOrThreePercentSigns) {
+  const std::wstring path = L"\"C:\\work\\src\\a.c\"";
   struct Row {
     const wchar_t* entryTemplate;
-    size_t count;
-    size_t first;
+    std::wstring expected;  // empty: the template is refused
   } rows[] = {
-      {L"100%% %d %s", 2, 6}, {L"%s %d", 2, 0},    {L"only %s", 1, 5},     {L"%d", 0, 0},
-      {L"%c %d %s", 3, 0},    {L"%s:%d:%c", 3, 0}, {L"%%c %d %s", 2, 4},   {L"%c %s", 2, 0},
-      {L"%c %c %s", 0, 0},    {L"%c %d", 0, 0},    {L"%x %c %d %s", 0, 0}, {L"%%%%%c%s%d", 3, 4},
+      {L"100%% %d %s", L"100% 12 " + path},
+      {L"%s %d", path + L" 12"},
+      {L"only %s", L"only " + path},
+      {L"%d", L""},
+      {L"%c %d %s", L"1 12 " + path},
+      {L"%s:%d:%c", path + L":12:1"},
+      {L"%%c %d %s", L"%c 12 " + path},
+      {L"%c %s", L"1 " + path},
+      {L"%c %c %s", L""},
+      {L"%c %d", L""},
+      {L"%x %c %d %s", L""},
+      {L"%%%%%c%s%d", L"%%1" + path + L"12"},
   };
   for (const Row& row : rows) {
-    TemplatePlan plan = RecognizeTemplate(row.entryTemplate);
-    EXPECT_EQ(plan.count, row.count) << row.entryTemplate;
-    if (plan.count > 0) {
-      EXPECT_EQ(plan.at[0], row.first) << row.entryTemplate;
-    }
+    Built b = Build(row.entryTemplate);
+    EXPECT_EQ(b.outcome, row.expected.empty() ? EntryCommandOutcome::kBadTemplate
+                                              : EntryCommandOutcome::kBuilt)
+        << row.entryTemplate;
+    EXPECT_EQ(b.command, row.expected) << row.entryTemplate;
   }
 }
 

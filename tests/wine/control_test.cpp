@@ -28,13 +28,15 @@ LONGLONG Counter() {
 
 class HostControl : public PluginTest {};
 
-// A search that prints without pause keeps the pipe full: the host's timer still ticks while it
-// lists, and Escape stops it long before the search would have ended, its child ended. (How soon
-// is a figure of sarvik-bench's: here the bounds leave seconds for a busy machine.)
+// A search that prints without pause keeps the pipe full: the host's timer still ticks all
+// through the listing, and Escape stops it long before the search would have ended, its child
+// ended. (How soon is a figure of sarvik-bench's: here only the order of things is asserted.)
 TEST_F(HostControl, SearchKeepingThePipeFullIsPumpedAndStoppedByEscape) {
   HostWindow window;
   ASSERT_NE(window.window, nullptr);
-  HANDLE handle = OpenChild(L"repeat:4000000:src\\\\full.c:12:int\\x20x;\\r\\n");
+  const size_t lines = 4000000;  // a minute's listing: Escape comes after 3 s
+  HANDLE handle =
+      OpenChild(L"repeat:" + std::to_wstring(lines) + L":src\\\\full.c:12:int\\x20x;\\r\\n");
   ForgetEscape();
   std::atomic<DWORD> pressedAt{0};
   std::thread press([&] {
@@ -56,11 +58,15 @@ TEST_F(HostControl, SearchKeepingThePipeFullIsPumpedAndStoppedByEscape) {
       "the press\n",
       entries, ended - started, window.ticks.size(), window.LongestGap(ended), ended - pressedAt);
   EXPECT_EQ(last, -1);
-  EXPECT_LT(entries, 4000000u);
-  EXPECT_LT(ended - pressedAt, 5000u);         // its 4,000,000 lines take a minute
-  EXPECT_LT(window.LongestGap(ended), 1500u);  // a listing that never pumped: 3 s without a tick
+  EXPECT_LT(entries, lines);  // stopped, not ended
   EXPECT_EQ(host->Printed(), (Names{kInterrupted}));
-  EXPECT_EQ(WaitForSingleObject(Context(handle).process, 5000), WAIT_OBJECT_0);
+  // Served all through: a listing that never pumped gets no tick, one that pumped only while
+  // starting none in its second half.
+  ASSERT_FALSE(window.ticks.empty());
+  DWORD half = (ended - started) / 2;
+  EXPECT_LE(window.ticks.front() - started, half);
+  EXPECT_LE(ended - window.ticks.back(), half);
+  EXPECT_EQ(WaitForSingleObject(Context(handle).process, kEnds), WAIT_OBJECT_0);
   api().close(handle);
 }
 
@@ -82,39 +88,50 @@ TEST_F(HostControl, EscapePressedBeforeTheListingDoesNotStopIt) {
 TEST_F(HostControl, ListingClosedFromAMessageItDispatchedIsReleasedAfterItsCall) {
   HostWindow window;
   Load();
+  Go go;  // the silent child prints only if the message was never dispatched
   HANDLE handle = nullptr, process = nullptr;
   BYTE* canary = nullptr;
+  bool closed = false;
   window.onApp = [&] {
     DuplicateHandle(GetCurrentProcess(), Context(handle).process, GetCurrentProcess(), &process, 0,
                     FALSE, DUPLICATE_SAME_ACCESS);
     EXPECT_EQ(api().close(handle), 1);
+    closed = true;
     canary = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, sizeof(SearchContext)));
     memset(canary, 0x5a, sizeof(SearchContext));
   };
-  // Wine now and then refuses to start a process (see the stress test): the plugin reports it and
-  // returns 0, as it must. Such a cycle is closed and told apart from a leak; its message, not yet
-  // dispatched, is taken back so that it closes no later cycle.
+  // Wine now and then refuses to start a process, twice in a row too (see the stress test): the
+  // plugin reports it and returns 0, as it must. Such a cycle is told apart from a leak.
   bool refused = false;
-  auto refuse = [&] {
-    MSG message;
-    PeekMessageW(&message, window.window, WM_APP, WM_APP, PM_REMOVE);
-    std::wstring printed;
-    for (const std::wstring& text : host->Printed()) printed += text + L" | ";
-    std::printf("the child's start was refused: %s\n", ToUtf8(printed).c_str());
-    EXPECT_EQ(api().close(handle), 1);
-    host->calls.clear();
-    refused = true;
-  };
   auto cycle = [&](bool full) {
     refused = false;
+    closed = false;
+    go.Reset();
     WriteConfig({{L"GrepCommand", ChildCommand()}, {L"MessageOutput", L"1"}});
     handle = Open(L"\"" + folder + L"\" " +
-                  (full ? L"repeat:1000000:a.txt:1:x\\r\\n" : L"out:a.txt:1:x\\r\\n hang"));
+                  (full ? L"repeat:1000000:a.txt:1:x\\r\\n"
+                        : go.Step() + L" out:a.txt:1:x\\r\\n hang"));
+    // However the cycle ends, failed assertions included, its listing is closed, its message
+    // taken back and its blocks freed: a failure is this cycle's alone.
+    AtExit end{[&] {
+      MSG message;
+      while (PeekMessageW(&message, window.window, WM_APP, WM_APP, PM_REMOVE)) {
+      }
+      if (!closed) api().close(handle);
+      if (canary != nullptr) GlobalFree(canary);
+      if (process != nullptr) CloseHandle(process);
+      canary = nullptr;
+      process = nullptr;
+      host->calls.clear();
+    }};
     FindRecord record;
     int last = 0;
     if (full) {
       int first = api().findFirst(handle, nullptr, &record);
-      if (first == 0) return refuse();
+      if (first == 0) {
+        refused = true;
+        return;
+      }
       ASSERT_EQ(first, 1);
       PostMessageW(window.window, WM_APP, 0, 0);  // dispatched while the pipe stays full
       for (int i = 0; i < 1000000 && (last = api().findNext(handle, &record)) == 1; ++i) {
@@ -122,17 +139,17 @@ TEST_F(HostControl, ListingClosedFromAMessageItDispatchedIsReleasedAfterItsCall)
     } else {
       PostMessageW(window.window, WM_APP, 0, 0);  // dispatched in the first wait
       last = api().findFirst(handle, nullptr, &record);
-      if (last == 0) return refuse();
+      if (last == 0) {
+        refused = true;
+        return;
+      }
     }
-    EXPECT_EQ(last, -1);
+    EXPECT_EQ(last, -1) << (full ? "full pipe" : "silent pipe");
+    ASSERT_TRUE(closed) << "the message was not dispatched while the listing waited";
     ASSERT_NE(canary, nullptr);
     for (size_t i = 0; i < sizeof(SearchContext); ++i) ASSERT_EQ(canary[i], 0x5a) << i;
-    GlobalFree(canary);
-    canary = nullptr;
-    EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
-    CloseHandle(process);
+    EXPECT_EQ(WaitForSingleObject(process, kEnds), WAIT_OBJECT_0);
     EXPECT_EQ(host->Count(L"MesOk"), 0);
-    host->calls.clear();
   };
   // The test host records every echoed line until the close: thousands in a full-pipe cycle, a
   // number that varies. Room for them all is made now, so that its growth is not measured.
@@ -142,12 +159,13 @@ TEST_F(HostControl, ListingClosedFromAMessageItDispatchedIsReleasedAfterItsCall)
   const int cycles = ShortSoak() ? 40 : 300;
   Usage before = MeasureUsage();
   int refusals = 0;
-  for (int i = 0, left = cycles; left > 0; ++i) {
+  for (int i = 0, left = cycles; left > 0 && !HasFatalFailure(); ++i) {
     cycle(i % 2 == 0);
     if (!refused) {
       --left;
       continue;
     }
+    std::printf("a cycle's child was refused its start twice\n");
     ASSERT_LT(++refusals, 3) << "the child's start was refused again and again";
     before = MeasureUsage();
     left = cycles;
@@ -167,6 +185,7 @@ TEST_F(HostControl, ListingClosedFromAMessageItDispatchedIsReleasedAfterItsCall)
 TEST_F(HostControl, ListingCallsFromAMessageTheWaitDispatchedAreRefused) {
   HostWindow window;
   Load();
+  Go go;  // the child prints once the message has been handled
   HANDLE handle = nullptr;
   window.onApp = [&] {
     FindRecord record;
@@ -180,25 +199,30 @@ TEST_F(HostControl, ListingCallsFromAMessageTheWaitDispatchedAreRefused) {
     HANDLE other = Open(L"\"" + folder + L"\" out:other.txt:7:z\\r\\n");
     EXPECT_EQ(List(other).names, (Names{L"other.txt:7"}));
     EXPECT_EQ(api().close(other), 1);
+    go.Set();
   };
   WriteConfig({{L"GrepCommand", ChildCommand()}});
   const int warmUp = ShortSoak() ? 5 : 20, cycles = ShortSoak() ? 20 : 200;
   Usage before = MeasureUsage();
   int refusals = 0;
-  for (int i = 0; i < warmUp + cycles; ++i) {
+  for (int i = 0; i < warmUp + cycles && !HasFatalFailure(); ++i) {
     if (i == warmUp) before = MeasureUsage();
-    handle = Open(L"\"" + folder + L"\" sleep:50 out:a.txt:1:x\\r\\n sleep:50 out:b.txt:2:y\\r\\n");
+    go.Reset();
+    handle = Open(L"\"" + folder + L"\" " + go.Step() +
+                  L" out:a.txt:1:x\\r\\n sleep:50 out:b.txt:2:y\\r\\n");
     PostMessageW(window.window, WM_APP, 0, 0);
     Listed listed = List(handle);
-    if (listed.last == 0) {
-      // Wine refused the child's start now and then (error 1359): not the plugin's doing. The
-      // cycle is closed, its message taken back, and run again.
-      ASSERT_LT(++refusals, 3) << "the child's start was refused again and again";
-      api().close(handle);
+    // The cycle's message and listing go with it, whatever an assertion below says.
+    AtExit end{[&] {
       MSG message;
       while (PeekMessageW(&message, window.window, WM_APP, WM_APP, PM_REMOVE)) {
       }
+      api().close(handle);
       host->calls.clear();
+    }};
+    if (listed.last == 0) {
+      // Wine refused the child's start twice in a row: not the plugin's doing. Run again.
+      ASSERT_LT(++refusals, 3) << "the child's start was refused again and again";
       --i;
       continue;
     }
@@ -206,9 +230,7 @@ TEST_F(HostControl, ListingCallsFromAMessageTheWaitDispatchedAreRefused) {
     for (const std::wstring& text : host->Printed()) printed += text + L" | ";
     ASSERT_EQ(listed.names, (Names{L"a.txt:1", L"b.txt:2"}))
         << "cycle " << i << ", ended with " << listed.last << ", printed " << ToUtf8(printed);
-    EXPECT_EQ(api().close(handle), 1);
     ASSERT_EQ(host->Executed().size(), 1u);
-    host->calls.clear();
   }
   Usage after = MeasureUsage();
   EXPECT_EQ(after.handles, before.handles);
@@ -216,14 +238,16 @@ TEST_F(HostControl, ListingCallsFromAMessageTheWaitDispatchedAreRefused) {
 }
 
 // A host that keeps its queue full (each message posting the next, or a timer whose handler takes
-// longer than its period) holds no listing: the first result and Escape are taken long before the
-// host's work would let the queue empty, and the host's own work goes on all the while.
+// longer than its period) holds no listing: the first result and Escape are taken while the
+// host's work still goes on (a listing that waited for the queue to empty would return only once
+// the work was over), and the host's own work goes on all the while.
 TEST_F(HostControl, HostThatNeverEmptiesItsQueueHoldsNoListing) {
+  const DWORD work = 5 * 60 * 1000;  // ends by itself, as a host's work does
   for (BusyHost busy : {BusyHost::kPostingItselfWork, BusyHost::kSlowTimer}) {
     HostWindow window;
     HANDLE handle = OpenChild(L"stamp hang");
     ForgetEscape();
-    StartBusy(window, busy, 10000);
+    StartBusy(window, busy, work);
     std::atomic<DWORD> pressedAt{0};
     std::thread press([&] {
       Sleep(1000);
@@ -234,10 +258,12 @@ TEST_F(HostControl, HostThatNeverEmptiesItsQueueHoldsNoListing) {
     FindRecord record;
     int first = api().findFirst(handle, nullptr, &record);
     LONGLONG returned = Counter();
+    bool workingAtFirst = window.Working();
     LONGLONG stamp = _wtoi64(record.name + 10);  // stamp.txt:COUNTER
     size_t doneBefore = window.Done();
     int next = first == 1 ? api().findNext(handle, &record) : first;
     DWORD ended = GetTickCount();
+    bool workingAtEnd = window.Working();
     press.join();
     size_t done = window.Done() - doneBefore;
     window.StopWork();
@@ -247,35 +273,42 @@ TEST_F(HostControl, HostThatNeverEmptiesItsQueueHoldsNoListing) {
                 ended - pressedAt, done);
     EXPECT_EQ(first, 1) << Describe(busy);
     EXPECT_EQ(next, -1) << Describe(busy);
-    // A listing that waited for the queue to empty would take the host's 10 s of work.
-    EXPECT_LT(Milliseconds(stamp, returned), 3000.0) << Describe(busy);
-    EXPECT_LT(ended - pressedAt, 3000u) << Describe(busy);
-    EXPECT_GT(done, 5u) << Describe(busy);  // a second of the host's work: its steps, its ticks
+    EXPECT_TRUE(workingAtFirst) << Describe(busy);
+    EXPECT_TRUE(workingAtEnd) << Describe(busy);
+    EXPECT_GT(done, 0u) << Describe(busy);  // the host served while the listing waited
     api().close(handle);
     host->calls.clear();
   }
 }
 
-// Under such a host a long listing still goes on to its end, long before the host's work would
-// let the queue empty. (Its pace against a quiet host is a figure of sarvik-bench's.)
-TEST_F(HostControl, LongListingUnderABusyHostEndsLongBeforeTheHostsWork) {
+// Under such a host a long listing still goes on to its end while the host's work goes on. The
+// work is given ten times what the same listing takes under a quiet host, measured first, so that
+// the bound grows with the machine's load.
+TEST_F(HostControl, LongListingUnderABusyHostEndsWhileTheHostStillWorks) {
   const int lines = ShortSoak() ? 20000 : 200000;
   WriteBytes(folder + L"output.txt", MixedOutput(lines));
+  DWORD started = GetTickCount();
+  HANDLE quiet = OpenChild(L"cat:" + folder + L"output.txt");
+  ASSERT_EQ(List(quiet).names.size(), static_cast<size_t>(lines));
+  api().close(quiet);
+  const DWORD alone = GetTickCount() - started;
   for (BusyHost busy : {BusyHost::kPostingItselfWork, BusyHost::kSlowTimer}) {
     HostWindow window;
     HANDLE handle = OpenChild(L"cat:" + folder + L"output.txt");
-    StartBusy(window, busy, 5 * 60 * 1000);
-    DWORD started = GetTickCount();
+    StartBusy(window, busy, 10 * alone + 30000);
+    started = GetTickCount();
     size_t entries = List(handle).names.size();
     DWORD took = GetTickCount() - started;
+    bool working = window.Working();
     size_t done = window.Done();
     window.StopWork();
     api().close(handle);
-    std::printf("%d lines under %s: %lu ms, %zu of its messages handled\n", lines, Describe(busy),
-                took, done);
+    std::printf("%d lines under %s: %lu ms (%lu ms under a quiet host), %zu of its messages "
+                "handled\n",
+                lines, Describe(busy), took, alone, done);
     EXPECT_EQ(entries, static_cast<size_t>(lines)) << Describe(busy);
-    EXPECT_LT(took, 2 * 60 * 1000u) << Describe(busy);  // held, it would take the work's 5 min
-    EXPECT_GT(done, 5u) << Describe(busy);
+    EXPECT_TRUE(working) << Describe(busy);  // held, it would take all of the host's work
+    EXPECT_GT(done, 0u) << Describe(busy);
   }
 }
 
@@ -306,7 +339,9 @@ TEST_F(HostControl, QuitRequestIsHeldWithoutSpinningAndGivenBackAfterTheCall) {
   }
   std::printf("the host thread's time in a 2 s silent wait: %llu ms, with a quit request %llu ms\n",
               spent[0], spent[1]);
-  EXPECT_LT(spent[1], spent[0] + 150);  // spinning on the quit took 1,310 ms of 3 s
+  // Spinning on the quit took 1,310 ms; the bound is relative, as both figures grow together on a
+  // loaded machine.
+  EXPECT_LT(spent[1], 2 * spent[0] + 300);
 }
 
 // A host that closes the listing from one of its messages and then unloads the plugin (as a host

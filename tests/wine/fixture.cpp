@@ -92,6 +92,13 @@ Usage MeasureUsage() {
   return usage;
 }
 
+Go::Go() {
+  static LONG made = 0;
+  name_ = L"sarvik-test-go-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+          std::to_wstring(InterlockedIncrement(&made));
+  event_ = CreateEventW(nullptr, TRUE, FALSE, name_.c_str());
+}
+
 std::thread PressEscapeAfter(DWORD milliseconds) {
   return std::thread([milliseconds] {
     Sleep(milliseconds);

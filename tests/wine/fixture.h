@@ -23,6 +23,10 @@ std::wstring Cp932ToWide(const std::string& text);
 // The system's message for an error code, as FormatMessageW gives it (empty when it has none).
 std::wstring SystemText(DWORD code);
 
+// How long a wait that must end (a process ended, a close made) may take: what a step of the
+// system's takes in milliseconds, with room for one core shared with other work.
+inline constexpr DWORD kEnds = 30000;
+
 // What the process holds, measured the same way on Windows and under Wine (whose process counters
 // stay 0): handle values that are valid, and committed private memory.
 struct Usage {
@@ -33,6 +37,33 @@ Usage MeasureUsage();
 // Emulated, where every call costs ten times as much, the soak loops run short (SARVIK_SOAK=short):
 // long enough still to show a leak of one context or one handle a cycle, and every kind of line.
 bool ShortSoak();
+
+// A named event that a scripted child waits on (its step `await:NAME`): the test decides what
+// happens before the child goes on, instead of hoping that it wins a race on a loaded machine.
+class Go {
+ public:
+  Go();
+  ~Go() { CloseHandle(event_); }
+  Go(const Go&) = delete;
+  Go& operator=(const Go&) = delete;
+  std::wstring Step() const { return L"await:" + name_; }
+  void Set() { SetEvent(event_); }
+  void Reset() { ResetEvent(event_); }
+
+ private:
+  std::wstring name_;
+  HANDLE event_;
+};
+
+// Runs its function when it goes out of scope: a test's clean-up that a failed assertion's
+// return cannot skip.
+template <typename Function>
+struct AtExit {
+  Function run;
+  ~AtExit() { run(); }
+};
+template <typename Function>
+AtExit(Function) -> AtExit<Function>;
 
 // Presses and releases Escape, as a user would, after a pause; the next poll sees it.
 std::thread PressEscapeAfter(DWORD milliseconds);

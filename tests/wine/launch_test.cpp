@@ -120,9 +120,9 @@ class Wrapped : public SearchLaunch {
     EXPECT_TRUE(process) << "no process " << id;
     return process;
   }
-  // The search never ends by itself: ended within seconds, it was ended.
+  // The search never ends by itself: ended within the bound, it was ended.
   bool EndsWithinSeconds(const UniqueHandle& process) {
-    return WaitForSingleObject(process.get(), 5000) == WAIT_OBJECT_0;
+    return WaitForSingleObject(process.get(), kEnds) == WAIT_OBJECT_0;
   }
 };
 
@@ -149,7 +149,7 @@ TEST_F(Wrapped, ClosingAListingThatStillRunsEndsTheWholeSearch) {
   UniqueHandle search = RealSearch(record);
   DWORD started = GetTickCount();
   EXPECT_EQ(api().close(handle), 1);
-  EXPECT_LT(GetTickCount() - started, 5000u);
+  EXPECT_LT(GetTickCount() - started, kEnds);  // the search never ends
   EXPECT_TRUE(EndsWithinSeconds(search));
 }
 
@@ -177,7 +177,7 @@ TEST_F(SearchLaunch, DirectChildStillRunningAtCloseEnds) {
                   FALSE, DUPLICATE_SAME_ACCESS);
   UniqueHandle child(process);
   EXPECT_EQ(api().close(handle), 1);
-  EXPECT_EQ(WaitForSingleObject(child.get(), 5000), WAIT_OBJECT_0);  // it would never end
+  EXPECT_EQ(WaitForSingleObject(child.get(), kEnds), WAIT_OBJECT_0);  // it would never end
 }
 
 // The host's own inheritable handles (a file it copies, a pipe of its own) stay the host's: the
@@ -219,7 +219,7 @@ TEST_F(SearchLaunch, SgrepEndsAtItsFirstFailedWrite) {
   ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                              nullptr, searched.c_str(), &startup, &started));
   UniqueHandle process(started.hProcess), thread(started.hThread);
-  ASSERT_EQ(WaitForSingleObject(process.get(), 10000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(process.get(), kEnds), WAIT_OBJECT_0);
   DWORD code = 0;
   GetExitCodeProcess(process.get(), &code);
   EXPECT_EQ(code, 2u);  // it found matches: 0 had it searched on

@@ -389,18 +389,19 @@ TEST_F(ListingTest, RealPathTooLongForItsFieldGetsTheFailureValues) {
 }
 
 // An entry is with the host as soon as its line is cut, however long the search then stays silent
-// (a search going on through files without matches). Before, it came with the next match.
+// (a search going on through files without matches). Before, it came with the next match: here
+// the child prints its next line, and ends, only once the first entry is with the host.
 TEST_F(ListingTest, EntryFollowedByASilenceIsHandedOverAtOnce) {
-  HANDLE handle = OpenChild(L"stamp sleep:6000 out:b.txt:2:y\\r\\n");
+  Go go;
+  HANDLE handle = OpenChild(L"out:a.txt:1:x\\r\\n " + go.Step() + L" out:b.txt:2:y\\r\\n");
   FindRecord record;
   ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1);
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  LONGLONG stamp = _wtoi64(record.name + 10);  // stamp.txt:COUNTER
-  double waited = static_cast<double>(now.QuadPart - stamp) * 1000.0 / frequency.QuadPart;
-  std::printf("the entry was with the host %.1f ms after its line was written\n", waited);
-  EXPECT_LT(waited, 3000.0);  // not after the 6 s silence (how soon: sarvik-bench control)
+  EXPECT_STREQ(record.name, L"a.txt:1");
+  EXPECT_EQ(WaitForSingleObject(Context(handle).process, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the child had gone on: the entry waited for its next line";
+  go.Set();
+  ASSERT_EQ(api().findNext(handle, &record), 1);
+  EXPECT_STREQ(record.name, L"b.txt:2");
   api().close(handle);
 }
 
@@ -428,7 +429,7 @@ TEST_F(ListingTest, EscapeDuringASilenceKeepsTheEntryAndIsFollowedByMesOk) {
   EXPECT_EQ(calls,
             (Names{L"MesPrint:", std::wstring(L"MesPrint:") + kListingHeader, L"MesPrint:a.txt:1:x",
                    L"MesPrint:\u51e6\u7406\u3092\u4e2d\u65ad\u3057\u307e\u3057\u305f", L"MesOk:"}));
-  EXPECT_EQ(WaitForSingleObject(Context(handle).process, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(Context(handle).process, kEnds), WAIT_OBJECT_0);
   api().close(handle);
 }
 
@@ -478,9 +479,9 @@ TEST_F(ListingTest, CloseWhileTheChildStillRunsDoesNotWaitForIt) {
                   FALSE, DUPLICATE_SAME_ACCESS);
   DWORD started = GetTickCount();
   EXPECT_EQ(api().close(handle), 1);
-  EXPECT_LT(GetTickCount() - started, 5000u);  // the child would print for ever
+  EXPECT_LT(GetTickCount() - started, kEnds);  // the child would print for ever
   // Its pipe is broken now: the next write fails and it ends.
-  EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process, kEnds), WAIT_OBJECT_0);
   CloseHandle(process);
 }
 

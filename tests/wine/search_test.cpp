@@ -94,7 +94,7 @@ TEST_F(SearchTest, ChildReadingStandardInputWaitsUntilEscape) {
   EXPECT_EQ(host->Count(L"MesOk"), 0);
   HANDLE process = Context(handle).process;
   ASSERT_NE(process, nullptr);
-  EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process, kEnds), WAIT_OBJECT_0);
   DWORD code = 1;
   GetExitCodeProcess(process, &code);
   EXPECT_EQ(code, 0u);
@@ -109,7 +109,7 @@ TEST_F(SearchTest, EscapeIsReportedWhateverMessageOutputSays) {
   EXPECT_EQ(api().findFirst(handle, nullptr, &record), -1);
   escape.join();
   EXPECT_EQ(host->Printed(), (Names{kInterrupted}));
-  EXPECT_EQ(WaitForSingleObject(Context(handle).process, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(Context(handle).process, kEnds), WAIT_OBJECT_0);
   api().close(handle);
 }
 
