@@ -144,23 +144,23 @@ void CountReport(void* user, const wchar_t*) {
 }
 
 // The system's internal error is taken for a start refused for now: the same start is made once
-// more, its search lists, nothing is reported, and the refused try leaves no handle open.
+// more, its search lists, nothing is reported, and the refused try leaves no handle open. (The
+// system's own handles come and go meanwhile: counted over many starts, a handle left by each
+// would stand out.)
 TEST(SearchPlatform, StartRefusedOnceBySystemRunsOnTheSecondTryUnreported) {
   auto context = std::make_unique<SearchContext>();
   memset(context.get(), 0, sizeof(SearchContext));
   context->encoding = Cp932Encoding();
   wcscpy(context->commandLine, (ChildCommand() + L" out:a.txt:1:x\\r\\n").c_str());
-  // The first start of a process sets up what the system keeps for every later one: measured
-  // from the second.
+  const int warmUp = 2, cycles = 20;
   unsigned before = 0;
-  for (bool refuseOnce : {false, true}) {
+  for (int i = 0; i < warmUp + cycles && !HasFailure(); ++i) {
+    if (i == warmUp) before = MeasureUsage().handles;
     RefusedOnce refused;
     LaunchPlatform launch = Win32Launch();
     launch.user = &refused;
     launch.start = StartRefusedOnce;
     launch.reportStartFailure = CountReport;
-    if (!refuseOnce) refused.starts = 1;
-    if (refuseOnce) before = MeasureUsage().handles;
     StartedSearch started = {};
     ASSERT_TRUE(StartSearchProcess(context->commandLine, started, launch));
     TakeStarted(*context, started);
@@ -173,7 +173,9 @@ TEST(SearchPlatform, StartRefusedOnceBySystemRunsOnTheSecondTryUnreported) {
     EXPECT_EQ(refused.starts, 2);
     EXPECT_EQ(refused.reports, 0);
   }
-  EXPECT_EQ(MeasureUsage().handles, before);
+  unsigned after = MeasureUsage().handles;
+  std::printf("%d starts refused once: handles %u -> %u\n", cycles, before, after);
+  EXPECT_LT(after, before + cycles);  // a refused try's pipe or job left open, every time
 }
 
 // The reader's sleeps, and those after which output was already waiting: slept while the child
