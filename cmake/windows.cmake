@@ -91,7 +91,7 @@ target_compile_options(wine_tests PRIVATE ${WARNINGS})
 # The bridge and config code are linked in directly where no export reaches them.
 target_sources(wine_tests PRIVATE host/bridge_win32.cpp config/config_win32.cpp
   search/process_win32.cpp search/reader_win32.cpp)
-target_link_libraries(wine_tests PRIVATE testhost sarvik_core GTest::gtest)
+target_link_libraries(wine_tests PRIVATE testhost sarvik_core GTest::gtest shell32)
 add_dependencies(wine_tests sarvik sarvik-child sgrep)
 
 # Every test suite in the Wine sources becomes one ctest test, so a new suite cannot compile and

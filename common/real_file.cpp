@@ -74,7 +74,10 @@ Refusal RefusalOfText(const wchar_t* file, size_t length) {
     }
     at = end + 1;
   }
-  return device ? Refusal::kDevice : Refusal::kNone;
+  if (device) return Refusal::kDevice;
+  // A name whose last part is empty names a folder, no file; and its closing backslash would
+  // escape the quote an entry's command puts after it.
+  return length == 0 || IsSeparator(file[length - 1]) ? Refusal::kCharacter : Refusal::kNone;
 }
 
 // Where the name's parts below its root start: after a drive, a server and its share, or the
@@ -109,13 +112,37 @@ bool NextWord(const wchar_t* words, size_t& at, wchar_t (&word)[kPathCapacity], 
   return true;
 }
 
-// The length of the place a search word names, 0 when it names none: an option ("-i", "--glob",
-// "/N", "/C:text") names no place, and a last part with a wildcard ("..\lib\*.c") stands for the
-// files of its folder.
+// An option of grep's or ripgrep's ("-i", "--glob=x") or of findstr's ("/N", "/C:text").
+bool IsOption(const wchar_t* word, size_t length) {
+  if (length == 0) return false;
+  return word[0] == L'-' ||
+         (word[0] == L'/' && length >= 2 && word[1] != L'/' && (length == 2 || word[2] == L':'));
+}
+
+// Whether the option gives the tool its pattern, so that no other word is the pattern;
+// `valueFollows` when the pattern is the next word ("-e PATTERN", "--file FILE").
+bool GivesPattern(const wchar_t* word, size_t length, bool& valueFollows) {
+  valueFollows = false;
+  if (length >= 3 && word[0] == L'/' && word[2] == L':')
+    return wcschr(L"CcGg", word[1]) != nullptr;  // findstr's /C:text and /G:file
+  for (const wchar_t* option : {L"--regexp", L"--file"}) {
+    size_t n = wcslen(option);
+    if (length >= n && wcsncmp(word, option, n) == 0 && (length == n || word[n] == L'=')) {
+      valueFollows = length == n;
+      return true;
+    }
+  }
+  if (length >= 2 && word[0] == L'-' && (word[1] == L'e' || word[1] == L'f')) {
+    valueFollows = length == 2;
+    return true;
+  }
+  return false;
+}
+
+// The length of the place a search word names, 0 when it names none: an option names no place,
+// and a last part with a wildcard ("..\lib\*.c") stands for the files of its folder.
 size_t PlaceInWord(const wchar_t* word, size_t length) {
-  if (length == 0 || word[0] == L'-') return 0;
-  if (word[0] == L'/' && length >= 2 && word[1] != L'/' && (length == 2 || word[2] == L':'))
-    return 0;
+  if (IsOption(word, length)) return 0;
   size_t partStart = length;
   while (partStart > 0 && !IsSeparator(word[partStart - 1])) --partStart;
   if (wcscspn(word + partStart, L"*?") < length - partStart) return partStart;
@@ -126,13 +153,31 @@ bool SameRoot(const LandedPath& a, const LandedPath& b) {
   return a.root == b.root && SameText(a.text, a.root, b.text, b.root);
 }
 
-// Calls `visit` with where each place the search words name lands, until it returns false.
+// Calls `visit` with where each place the search words name lands, until it returns false: the
+// words after the program and the tool's pattern, among the search words (see NameScope).
 template <class Visit>
 void ForEachNamedPlace(const NameScope& scope, Visit visit) {
-  if (scope.searchWords == nullptr) return;
+  if (scope.commandLine == nullptr || scope.searchWords == nullptr) return;
+  const size_t wordsAt = static_cast<size_t>(scope.searchWords - scope.commandLine);
   wchar_t word[kPathCapacity];
   size_t length = 0;
-  for (size_t at = 0; NextWord(scope.searchWords, at, word, length);) {
+  bool program = true, pattern = false, patternNext = false;
+  for (size_t at = 0; NextWord(scope.commandLine, at, word, length);) {
+    bool option = IsOption(word, length), follows = false;
+    if (program || patternNext) {
+      program = patternNext = false;
+      continue;
+    }
+    if (option && GivesPattern(word, length, follows)) {
+      pattern = true;
+      patternNext = follows;
+      continue;
+    }
+    if (!option && !pattern) {
+      pattern = true;  // the first word that is no option: what the tool searches for
+      continue;
+    }
+    if (at <= wordsAt) continue;  // the program's own words
     size_t place = PlaceInWord(word, length);
     wchar_t path[kRealPathCapacity];
     LandedPath landed;
@@ -272,6 +317,8 @@ bool FindYenReading(Folders& folders, const LandedPath& base, const wchar_t* fil
   for (;;) {
     size_t end = PartEnd(file, at, length);
     if (end == length || IsDots(file + at, end - at, 1) || IsDots(file + at, end - at, 2)) break;
+    // A folder refused by its text (a device's name among them) is never asked for.
+    if (RefusalOfText(file, end) != Refusal::kNone) break;
     wchar_t path[kRealPathCapacity];
     LandedPath prefix;
     if (!FormRealPath(folders.scope.baseDirectory, file, end, path, std::size(path)) ||
@@ -311,6 +358,23 @@ bool FindYenReading(Folders& folders, const LandedPath& base, const wchar_t* fil
   return false;
 }
 
+// The look-ups one printed name may cost, whatever it repeats, climbs or nests: past them the file
+// system is not asked, and the name is taken for missing (a climb through a folder not looked up
+// for refused).
+constexpr int kLookUpsPerName = 8;
+
+struct LookUpBudget {
+  const FileSystem& files;
+  int left;
+};
+
+bool LookUpWithinBudget(void* user, const wchar_t* path, FileFacts* facts) {
+  auto& budget = *static_cast<LookUpBudget*>(user);
+  if (budget.left == 0) return false;
+  --budget.left;
+  return budget.files.lookUp(budget.files.user, path, facts);
+}
+
 }  // namespace
 
 bool LookUpPath(const FileSystem& files, const wchar_t* path, FileFacts& facts) {
@@ -325,12 +389,16 @@ void FindRealFile(const NameScope& scope, const wchar_t* file, size_t length,
   real.path[0] = 0;
   real.facts = kMissingFile;
   real.found = false;
-  Folders folders(scope, files);
+  LookUpBudget budget = {files, kLookUpsPerName};
+  const FileSystem budgeted = {&budget, LookUpWithinBudget};
+  Folders folders(scope, budgeted);
   LandedPath base;
   if (!Land(scope.baseDirectory, wcslen(scope.baseDirectory), base)) base.text[0] = 0;
   Where where = Where::kOutside;
   Refusal refusal = Judge(folders, base, file, length, real, where);
-  if (refusal != Refusal::kNone || !real.found || where != Where::kDirectory) {
+  // A name found as printed, in the directory or a named place, is the tool's file: a reading
+  // with yen signs is tried only for one refused or missing.
+  if (refusal != Refusal::kNone || !real.found) {
     // The printed reading, kept while another is tried.
     RealFile printed = real;
     if (scope.yenSigns && FindYenReading(folders, base, file, length, real)) return;

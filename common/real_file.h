@@ -29,12 +29,16 @@ struct FileSystem {
   bool (*lookUp)(void* user, const wchar_t* path, FileFacts* facts);
 };
 
-// What the user named: the quoted directory, the search words after it (a path among them is a
-// place the user searches; the search program and its own files, before them, are not), and
-// whether the output's backslashes may have been yen signs (code page 932).
+// What the user named: the quoted directory, the command line as run and where the search words
+// start in it, and whether the output's backslashes may have been yen signs (code page 932). On
+// the command line the first word is the program and the first word after it that is no option
+// is the tool's pattern, unless an option gave it ("-e", "--regexp", "-f", "--file", "/C:",
+// "/G:"); of the words after the pattern, those among the search words that are no options name
+// places the user searches. The program's own words (GrepCommand's) name none.
 struct NameScope {
   const wchar_t* baseDirectory;
-  const wchar_t* searchWords;
+  const wchar_t* commandLine;
+  const wchar_t* searchWords;  // within commandLine
   bool yenSigns;
 };
 

@@ -55,8 +55,8 @@ struct SearchContext {
 
 // What a printed name may stand for in this search.
 inline NameScope ScopeOf(const SearchContext& context) {
-  return {context.baseDirectory, context.commandLine + context.searchWordsAt,
-          context.encoding.codePage == kCp932};
+  return {context.baseDirectory, context.commandLine,
+          context.commandLine + context.searchWordsAt, context.encoding.codePage == kCp932};
 }
 
 // The search as the reader reaches it: this context's buffer and handles, and its call's flag.

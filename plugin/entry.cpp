@@ -56,6 +56,38 @@ int32_t ColumnOf(const wchar_t* text) {
   return end > digits && (*end == L':' || *end == 0) ? LineNumberOf(digits) : 1;
 }
 
+// Puts the real path for the %s whose letter is at `letter`, so that the editor's runtime
+// (CommandLineToArgvW and the C runtime split alike) reads it whole within one argument: as it
+// stands within the template's own quotes, else in quotes of its own, which join a quoted stretch
+// of the template's that ends right before it or starts right after it ("a"%s"b" reads as one
+// quoted stretch, never as a doubled quote). Backslashes ending it are doubled where a quote
+// follows, so that they do not escape it. The path holds no quote. `quotes` counts the template's
+// own quotes so far (odd within a quoted stretch). Returns where the template goes on, less one.
+size_t PutPath(FieldWriter& out, const wchar_t* path, const wchar_t* entryTemplate, size_t letter,
+               size_t& quotes) {
+  bool withinQuotes = quotes % 2 == 1;
+  size_t after = letter + 1;
+  if (!withinQuotes) {
+    bool closedJustBefore = letter >= 2 && entryTemplate[letter - 2] == L'"';
+    if (closedJustBefore && !out.overflow)
+      out.field[--out.length] = 0;  // the template's closing quote: its stretch goes on
+    else
+      PutChar(out, L'"');
+  }
+  PutText(out, path);
+  size_t slashes = 0;
+  for (size_t n = wcslen(path); slashes < n && path[n - 1 - slashes] == L'\\';) ++slashes;
+  if (!withinQuotes || entryTemplate[after] == L'"')
+    for (size_t k = 0; k < slashes; ++k) PutChar(out, L'\\');
+  if (!withinQuotes && entryTemplate[after] == L'"') {
+    ++after;  // the template's opening quote: one stretch goes on into it
+    ++quotes;
+  } else if (!withinQuotes) {
+    PutChar(out, L'"');
+  }
+  return after - 1;
+}
+
 }  // namespace
 
 TemplatePlan RecognizeTemplate(const wchar_t* t) {
@@ -103,24 +135,21 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
   if (!IsReachable(path)) return EntryCommandOutcome::kTooLong;
 
   FieldWriter out = StartField(command);
+  size_t quotes = 0;  // the template's own quotes so far: odd within a quoted stretch
   for (size_t i = 0, next = 0; entryTemplate[i] != 0; ++i) {
     wchar_t c = entryTemplate[i];
     if (next < plan.count && i == plan.at[next]) {
       wchar_t letter = entryTemplate[++i];
-      if (letter == L's') {
-        // A template that quotes its own %s ("%s") gets no second pair: the path holds no quote.
-        bool quoted = i >= 2 && entryTemplate[i - 2] == L'"' && entryTemplate[i + 1] == L'"';
-        if (!quoted) PutChar(out, L'"');
-        PutText(out, path);
-        if (!quoted) PutChar(out, L'"');
-      } else {
+      if (letter == L's')
+        i = PutPath(out, path, entryTemplate, i, quotes);
+      else
         PutDecimal(out, letter == L'd' ? line : column);
-      }
       ++next;
     } else if (c == L'%') {
       PutChar(out, L'%');  // a %% pair gives one percent sign
       ++i;
     } else {
+      quotes += c == L'"';
       PutChar(out, c);
     }
   }

@@ -55,13 +55,29 @@ TEST(EntryTemplate, UsableShapesExpandInTheTemplatesOrder) {
       {L"a%%d %s", L"a%d " + path},
       // A template that quotes its own %s, as other tools' templates do.
       {L"\"C:\\e.exe\" \"%s\" %d", L"\"C:\\e.exe\" " + path + L" 12"},
-      {L"e \"%s", L"e \"" + path},
+      // Within the template's own quotes the path stands bare; quotes of its own join a quoted
+      // stretch of the template's that touches it, so no doubled quote ends one early.
+      {L"e \"%s", L"e \"C:\\work\\src\\a.c"},
+      {L"e \"-file=%s\"", L"e \"-file=C:\\work\\src\\a.c\""},
+      {L"e --goto \"%s:%d:%c\"", L"e --goto \"C:\\work\\src\\a.c:12:1\""},
+      {L"e -opt=\"a\"%s\"b\"", L"e -opt=\"aC:\\work\\src\\a.cb\""},
+      {L"e \"x\" %s \"y\"", L"e \"x\" " + path + L" \"y\""},
   };
   for (const Row& row : rows) {
     Built b = Build(row.entryTemplate);
     EXPECT_EQ(b.outcome, EntryCommandOutcome::kBuilt) << row.entryTemplate;
     EXPECT_EQ(b.command, row.expected) << row.entryTemplate;
   }
+}
+
+// A real path ending in a backslash (the share itself, named ".") keeps it before the quote that
+// follows: doubled, so that the editor's runtime reads one backslash and the quote ends the path.
+TEST(EntryTemplate, BackslashesEndingThePathAreDoubledBeforeAQuote) {
+  for (const wchar_t* entryTemplate : {L"e \"%s\"", L"e %s", L"e \"%s\" -n%d"}) {
+    Built b = Build(entryTemplate, L"/.:12", L"\\\\srv\\s");
+    EXPECT_EQ(b.command.substr(0, 13), L"e \"\\\\srv\\s\\\\\"") << entryTemplate;
+  }
+  EXPECT_EQ(Build(L"e \"%s:%d\"", L"/.:12", L"\\\\srv\\s").command, L"e \"\\\\srv\\s\\:12\"");
 }
 
 TEST(EntryTemplate, UnusableShapesAreRejected) {

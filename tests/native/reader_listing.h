@@ -60,7 +60,7 @@ struct ListOptions {
   OutputEncoding encoding = Cp932Encoding();
   decltype(ReaderPlatform::toWide) toWide = FakeToWide;
   const wchar_t* baseDirectory = L"";
-  const wchar_t* searchWords = L"";  // the command line after the program
+  const wchar_t* searchWords = L"";  // after the program, findstr
   bool entryText = false;
   bool columns = false;
 };
@@ -73,7 +73,9 @@ inline Listing List(FakeOutput& output, const ListOptions& options = {}) {
   context->messageOutput = options.echo ? 1 : 0;
   context->encoding = options.encoding;
   wcscpy(context->baseDirectory, options.baseDirectory);
-  wcscpy(context->commandLine, options.searchWords);
+  std::wstring command = std::wstring(L"findstr ") + options.searchWords;
+  wcscpy(context->commandLine, command.c_str());
+  context->searchWordsAt = 8;
   context->entryText = options.entryText ? 1 : 0;
   context->columnNumbers = options.columns ? 1 : 0;
   ReaderPlatform platform = FakePlatform(output);

@@ -57,11 +57,13 @@ struct Disk {
               return true;
             }};
   }
+  // `command`: the command line as run; the search words start at `wordsAt`.
   RealFile Find(const std::wstring& name, const wchar_t* base = L"C:\\w", bool yen = true,
-                const wchar_t* words = L" x") {
+                const wchar_t* command = L"findstr x", size_t wordsAt = 0) {
     RealFile real;
     memset(&real, '#', sizeof(real));
-    FindRealFile({base, words, yen}, name.c_str(), name.size(), System(), real);
+    FindRealFile({base, command, command + wordsAt, yen}, name.c_str(), name.size(), System(),
+                 real);
     return real;
   }
   bool Asked(const std::wstring& part) const {
@@ -283,32 +285,52 @@ TEST(RealFile, ForgedNamesAreRefusedByWhereTheyLandAndWhatTheyHold) {
   }
 }
 
-// The places the search words name widen what a name may land in; the program's own paths and
-// options do not.
-TEST(RealFile, SearchWordsNamePlacesTheProgramsPathsDoNot) {
+// The places the search words name widen what a name may land in: the words after the program and
+// the tool's pattern. The pattern (a path searched for, such as "C:\\" or "..") names none, nor
+// do options and the program's own words.
+TEST(RealFile, SearchWordsNamePlacesThePatternAndTheProgramsWordsDoNot) {
   struct Row {
-    const wchar_t* words;
+    const wchar_t* command;
+    size_t wordsAt;  // where the search words start: after GrepCommand and its blank
     const wchar_t* name;
     bool allowed;
   } rows[] = {
-      {L" main ..\\lib", L"..\\lib\\a.c", true},
-      {L" main ..\\lib", L"..\\lib2\\a.c", false},
-      {L" main \"..\\my lib\"", L"..\\my lib\\a.c", true},
-      {L" main ..\\lib\\*.c", L"..\\lib\\a.c", true},
-      {L" main D:\\src", L"D:\\src\\a.c", true},
-      {L" main D:\\src", L"D:\\src\\..\\a.c", false},
-      {L" main \\other", L"\\other\\a.c", true},
-      {L" main \\other", L"C:\\other\\a.c", true},
-      {L" -g ..\\x main", L"..\\x\\a.c", true},
-      {L" --ignore-file=..\\x main .", L"..\\x\\a.c", false},
-      {L" /N /C:..\\x main", L"..\\x\\a.c", false},
-      {L" /S main", L"\\S\\a.c", false},
+      {L"findstr main ..\\lib", 8, L"..\\lib\\a.c", true},
+      {L"findstr main ..\\lib", 8, L"..\\lib2\\a.c", false},
+      {L"findstr main \"..\\my lib\"", 8, L"..\\my lib\\a.c", true},
+      {L"findstr main ..\\lib\\*.c", 8, L"..\\lib\\a.c", true},
+      {L"findstr /S main ..\\lib\\*.c", 8, L"..\\lib\\a.c", true},
+      {L"findstr main D:\\src", 8, L"D:\\src\\a.c", true},
+      {L"findstr main D:\\src", 8, L"D:\\src\\..\\a.c", false},
+      {L"findstr main \\other", 8, L"\\other\\a.c", true},
+      {L"findstr main \\other", 8, L"C:\\other\\a.c", true},
+      {L"grep -rn word ..\\lib", 8, L"..\\lib\\a.c", true},
+      {L"rg x C:\\src D:\\x", 3, L"D:\\x\\a.c", true},
+      // What is searched for names no place.
+      {L"findstr /N /I /P C:\\ *.c", 17, L"C:\\windows\\win.ini", false},
+      {L"grep -rn .. .", 8, L"..\\secret.txt", false},
+      {L"rg \\ .", 3, L"\\secret.txt", false},
+      {L"rg -g ..\\x main", 3, L"..\\x\\a.c", false},  // taken for the pattern
+      // An option gave the pattern: every other word after the program may name a place.
+      {L"grep -e C:\\ -rn ..\\lib", 5, L"C:\\windows\\win.ini", false},
+      {L"grep -e C:\\ -rn ..\\lib", 5, L"..\\lib\\a.c", true},
+      {L"rg --regexp=.. ..\\lib", 3, L"..\\lib\\a.c", true},
+      {L"findstr /C:\"int main\" ..\\lib\\*.c", 8, L"..\\lib\\a.c", true},
+      {L"findstr /N /C:..\\x main", 8, L"..\\x\\a.c", false},
+      {L"findstr /S main", 8, L"\\S\\a.c", false},
+      {L"rg --ignore-file=..\\x main .", 3, L"..\\x\\a.c", false},
+      // A profile's GrepCommand holding the pattern: the search words name places, its own
+      // words do not.
+      {L"rg TODO ..\\lib", 8, L"..\\lib\\a.c", true},
+      {L"rg TODO ..\\lib D:\\x", 15, L"..\\lib\\a.c", false},
+      {L"rg TODO ..\\lib D:\\x", 15, L"D:\\x\\a.c", true},
   };
   for (const Row& row : rows) {
     Disk disk;
-    RealFile real = disk.Find(row.name, L"C:\\w", false, row.words);
-    EXPECT_EQ(real.refusal, row.allowed ? Refusal::kNone : Refusal::kOutside) << row.words;
-    EXPECT_EQ(disk.lookedUp.size(), row.allowed ? 1u : 0u) << row.words;
+    RealFile real = disk.Find(row.name, L"C:\\w", false, row.command, row.wordsAt);
+    EXPECT_EQ(real.refusal, row.allowed ? Refusal::kNone : Refusal::kOutside)
+        << row.command << " / " << row.name;
+    EXPECT_EQ(disk.lookedUp.empty(), !row.allowed) << row.command;
   }
 }
 

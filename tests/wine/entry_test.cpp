@@ -1,6 +1,8 @@
 // Executing an entry through the host's Exec, and giving the host an entry's real path.
 #include "tests/wine/fixture.h"
 
+#include <shellapi.h>
+
 namespace {
 
 using Names = std::vector<std::wstring>;
@@ -37,6 +39,42 @@ TEST_F(EntryTest, UsableTemplatesExpandForTheEntry) {
             (Names{L"&EDIT " + path, L"&EXEC editor -n12 " + path,
                    L"&EXEC editor " + path + L" -l12", L"&EXEC 100%% -n12 " + path}));
   EXPECT_TRUE(host->Printed().empty());
+}
+
+// Whatever the name and wherever the template puts %s, the editor's runtime reads the real path
+// whole within one argument: the command is split by the system's own CommandLineToArgvW. A name
+// that names no file (its last part empty, or ending in a blank) opens nothing.
+TEST_F(EntryTest, RealPathIsWholeInOneArgumentOfEveryTemplateShape) {
+  handle = OpenWork();
+  const wchar_t* shapes[] = {L"e.exe %s",           L"e.exe \"%s\"",
+                             L"e.exe \"%s:%d\"",     L"e.exe --goto \"%s:%d:%c\"",
+                             L"e.exe \"-file=%s\"",  L"e.exe -opt=\"a\"%s\"b\"",
+                             L"e.exe -n%d %s",      L"%s -n%d"};
+  const wchar_t* names[] = {L"a b.c", L"a -M=evil.mac b.c", L"100% done.c", L"my dir\\a.c",
+                            L"-x.c"};
+  for (const wchar_t* shape : shapes) {
+    for (const wchar_t* name : names) {
+      host->calls.clear();
+      std::string what = ToUtf8(std::wstring(shape) + L" / " + name);
+      ASSERT_EQ(ExecuteWith(std::wstring(L"&EXEC ") + shape, (L"/" + std::wstring(name) + L":3").c_str()), 1)
+          << what;
+      std::wstring command = host->Executed().at(0).substr(6);
+      int count = 0;
+      wchar_t** arguments = CommandLineToArgvW(command.c_str(), &count);
+      ASSERT_NE(arguments, nullptr) << what;
+      std::wstring path = L"C:\\work\\" + std::wstring(name);
+      int holding = 0;
+      for (int i = 0; i < count; ++i) holding += std::wstring(arguments[i]).find(path) != std::wstring::npos;
+      LocalFree(arguments);
+      EXPECT_EQ(holding, 1) << what << ": " << ToUtf8(command);
+    }
+  }
+  for (const wchar_t* name : {L"sub\\", L"sub/", L"sub \\a.c", L"a.c "}) {
+    host->calls.clear();
+    EXPECT_EQ(ExecuteWith(L"&EXEC e.exe \"%s\"", (L"/" + std::wstring(name) + L":3").c_str()), 0)
+        << ToUtf8(name);
+    EXPECT_TRUE(host->Executed().empty()) << ToUtf8(name);
+  }
 }
 
 TEST_F(EntryTest, UnusableTemplatesPrintTheTwoLinesAndRunNothing) {
