@@ -439,4 +439,57 @@ TEST_F(RealFile, DeviceFormAndDrivelessDirectoriesShowTheirFiles) {
   SetCurrentDirectoryW(current);
 }
 
+// Names made of the pieces hostile names are made of (seeded, so a failure can be replayed): every
+// real path the DLL gives the host lands in the directory by the system's own folding
+// (GetFullPathNameW), and every path it asks the file system about lands there too and is no DOS
+// device by the system's own test (RtlIsDosDeviceName_U). A later change that lets a path out
+// fails here, whatever the rule's code then looks like.
+TEST_F(RealFile, GeneratedNamesLandInsideByTheSystemsOwnFolding) {
+  CreateDirectoryW((folder + L"sub").c_str(), nullptr);
+  WriteBytes(folder + L"sub\\a", "1");
+  Load();
+  RecordLookUps();
+  HANDLE handle = Open(L"\"" + Directory() + L"\" x");
+  auto isDevice = reinterpret_cast<ULONG(WINAPI*)(const wchar_t*)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlIsDosDeviceName_U")));
+  ASSERT_NE(isDevice, nullptr);
+  const std::wstring inside = Directory() + L"\\";
+  auto lands = [&](const std::wstring& path) {  // in the directory, or the directory itself
+    wchar_t full[4096];
+    DWORD n = GetFullPathNameW(path.c_str(), 4096, full, nullptr);
+    return n > 0 && n < 4096 && n + 1 >= inside.size() &&
+           _wcsnicmp(full, inside.c_str(), inside.size() - 1) == 0 &&
+           (n + 1 == inside.size() || full[inside.size() - 1] == L'\\');
+  };
+  // Honest pieces more often than hostile ones, so that many names are accepted and judged.
+  const wchar_t* pieces[] = {L"a",   L"sub",     L"b c", L"\\",  L"\\",       L"/",
+                             L"%",   L"\u00a5",  L".",   L"..",  L"..\\..",   L"x.",
+                             L"y ",  L"C:",      L"CON", L"nul.txt", L"COM1",  L"\\\\srv\\s",
+                             L"\\\\?\\", L"\\\\.\\"};
+  uint32_t seed = 20261213;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const int names = ShortSoak() ? 2000 : 20000;
+  int accepted = 0;
+  for (int i = 0; i < names && !HasFailure(); ++i) {
+    std::wstring name;
+    for (uint32_t parts = 1 + next() % 6; parts > 0; --parts) {
+      uint32_t pick = next() % 100;  // two in three an honest piece
+      name += pieces[pick < 66 ? pick % 8 : 8 + pick % (std::size(pieces) - 8)];
+    }
+    recorded.clear();
+    wchar_t path[kPathCapacity];
+    if (api().intCopyTo(handle, (name + L":1").c_str(), nullptr, path, kPathCapacity, nullptr) == 1) {
+      ++accepted;
+      EXPECT_TRUE(lands(path)) << ToUtf8(name) << " gave " << ToUtf8(path);
+    }
+    for (const std::wstring& asked : recorded) {
+      EXPECT_EQ(isDevice(asked.c_str()), 0u) << ToUtf8(name) << " asked for " << ToUtf8(asked);
+      EXPECT_TRUE(lands(asked)) << ToUtf8(name) << " asked for " << ToUtf8(asked);
+    }
+  }
+  std::printf("%d of %d generated names accepted\n", accepted, names);
+  EXPECT_GT(accepted, names / 20);
+  api().close(handle);
+}
+
 }  // namespace
