@@ -48,6 +48,12 @@ bool IsDeviceName(const wchar_t* part, size_t length) {
   size_t stem = 0;
   while (stem < length && part[stem] != L'.') ++stem;
   while (stem > 0 && part[stem - 1] == L' ') --stem;
+  if (stem != 3 && stem != 4 && stem != 6 && stem != 7) return false;
+  // Every device's name starts with one of these letters (most parts are let go here).
+  wchar_t first = part[0] < 0x80 ? static_cast<wchar_t>(part[0] | 0x20)
+                                 : static_cast<wchar_t>(towlower(static_cast<wint_t>(part[0])));
+  if (first != L'a' && first != L'c' && first != L'l' && first != L'n' && first != L'p')
+    return false;
   for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
     if (SameText(part, stem, device, wcslen(device))) return true;
   if (stem != 4 || !(SameText(part, 3, L"COM", 3) || SameText(part, 3, L"LPT", 3))) return false;
@@ -55,19 +61,35 @@ bool IsDeviceName(const wchar_t* part, size_t length) {
   return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }
 
+// What no Windows file name holds (a colon past a drive's included).
+bool IsForbidden(wchar_t c) {
+  switch (c) {
+    case L'"': case L'<': case L'>': case L'|': case L'?': case L'*': case L':':
+      return true;
+    default:
+      return c < 0x20;
+  }
+}
+
 // Refuses by the text alone, before anything is looked up: a device or long-form path, a device's
 // name as any part, and what no Windows file name holds (so no part of a real path can end the
-// quotes an entry's command puts around it).
-Refusal RefusalOfText(const wchar_t* file, size_t length) {
+// quotes an entry's command puts around it). `plain` when the name is relative and every part a
+// name (no "." or ".."): such a name lands below the directory as printed.
+Refusal RefusalOfText(const wchar_t* file, size_t length, bool& plain) {
+  plain = false;
   if (IsDevicePath(file, length)) return Refusal::kDevice;
   size_t drive = length >= 3 ? DriveColonEnd(file) : 0;
-  for (size_t i = drive; i < length; ++i)
-    if (file[i] < 0x20 || wcschr(L"\"<>|?*:", file[i]) != nullptr) return Refusal::kCharacter;
-  bool device = false;
-  for (size_t at = drive; at < length;) {
-    size_t end = PartEnd(file, at, length);
+  bool device = false, dots = false;
+  // One pass: each character, and each part as its end is reached.
+  for (size_t at = drive, end = drive; end <= length; ++end) {
+    if (end < length && !IsSeparator(file[end])) {
+      if (IsForbidden(file[end])) return Refusal::kCharacter;
+      continue;
+    }
     size_t n = end - at;
-    if (n > 0 && !IsDots(file + at, n, 1) && !IsDots(file + at, n, 2)) {
+    if (IsDots(file + at, n, 1) || IsDots(file + at, n, 2)) {
+      dots = true;
+    } else if (n > 0) {
       // The system drops a part's last dots and blanks: such a name stands for another.
       if (file[end - 1] == L'.' || file[end - 1] == L' ') return Refusal::kCharacter;
       device = device || IsDeviceName(file + at, n);
@@ -77,7 +99,14 @@ Refusal RefusalOfText(const wchar_t* file, size_t length) {
   if (device) return Refusal::kDevice;
   // A name whose last part is empty names a folder, no file; and its closing backslash would
   // escape the quote an entry's command puts after it.
-  return length == 0 || IsSeparator(file[length - 1]) ? Refusal::kCharacter : Refusal::kNone;
+  if (length == 0 || IsSeparator(file[length - 1])) return Refusal::kCharacter;
+  plain = drive == 0 && !IsSeparator(file[0]) && !dots;
+  return Refusal::kNone;
+}
+
+Refusal RefusalOfText(const wchar_t* file, size_t length) {
+  bool plain;
+  return RefusalOfText(file, length, plain);
 }
 
 // Where the name's parts below its root start: after a drive, a server and its share, or the
@@ -222,6 +251,15 @@ struct Folders {
       : scope(nameScope), files(fileSystem) {}
   const NameScope& scope;
   const FileSystem& files;
+  // Where the directory lands, once a name needs it: a plain name does not.
+  const LandedPath& Base() {
+    if (!baseLanded && !Land(scope.baseDirectory, wcslen(scope.baseDirectory), base))
+      base.text[0] = 0;
+    baseLanded = true;
+    return base;
+  }
+  LandedPath base;
+  bool baseLanded = false;
   LandedPath known[4];  // where each folder landed: the path asked for
   bool exists[4];
   size_t count = 0;
@@ -278,16 +316,35 @@ Refusal RefusalOfClimbs(Folders& folders, const wchar_t* file, size_t length) {
 
 // Judges a reading of the name and looks it up: refused by its text, landing outside the places
 // or climbing out of a folder that is not there, it is never looked up.
-Refusal Judge(Folders& folders, const LandedPath& base, const wchar_t* file, size_t length,
-              RealFile& real, Where& where) {
-  Refusal refusal = RefusalOfText(file, length);
+Refusal Judge(Folders& folders, const wchar_t* file, size_t length, RealFile& real, Where& where) {
+  bool plain = false;
+  Refusal refusal = RefusalOfText(file, length, plain);
   if (refusal != Refusal::kNone) return refusal;
+  const wchar_t* base = folders.scope.baseDirectory;
+  bool longForm = base[0] == L'\\' && base[1] == L'\\' && base[2] == L'?' && base[3] == L'\\';
+  if (plain && !longForm) {
+    // Below the directory as printed: joined, with nothing to fold or judge. (The long form
+    // takes "/" and doubled separators literally, so a name under it is formed as below.)
+    FieldWriter w = StartField(real.path);
+    PutText(w, base);
+    PutChar(w, L'\\');
+    PutText(w, file, length);
+    if (w.overflow) {
+      real.path[0] = 0;
+      return Refusal::kNone;  // too long to reach: missing
+    }
+    where = Where::kDirectory;
+    real.found = w.length < kPathCapacity
+                     ? folders.files.lookUp(folders.files.user, real.path, &real.facts)
+                     : LookUpPath(folders.files, real.path, real.facts);
+    return Refusal::kNone;
+  }
   if (!FormRealPath(folders.scope.baseDirectory, file, length, real.path, std::size(real.path)))
     return Refusal::kNone;  // too long to reach: missing
   LandedPath landed;
   bool knownRoot = false;
   if (!Land(real.path, wcslen(real.path), landed)) return Refusal::kNone;
-  where = WhereLands(folders.scope, base, landed, &knownRoot);
+  where = WhereLands(folders.scope, folders.Base(), landed, &knownRoot);
   if (where == Where::kOutside) {
     bool server = length >= 2 && IsSeparator(file[0]) && IsSeparator(file[1]);
     return server && !knownRoot ? Refusal::kServer : Refusal::kOutside;
@@ -301,8 +358,8 @@ Refusal Judge(Folders& folders, const LandedPath& base, const wchar_t* file, siz
 // after it a ¥ (slashes, which no ¥ became, stay separators). The depths are the name's start,
 // where its root and its leading "." and ".." parts end, and after each folder inside the places
 // that the name passes from there; the deepest is tried first.
-bool FindYenReading(Folders& folders, const LandedPath& base, const wchar_t* file, size_t length,
-                    RealFile& real) {
+bool FindYenReading(Folders& folders, const wchar_t* file, size_t length, RealFile& real) {
+  const LandedPath& base = folders.Base();
   size_t at = PartsStart(file, length);
   for (;;) {  // the leading "." and ".." parts
     while (at < length && IsSeparator(file[at])) ++at;
@@ -346,7 +403,7 @@ bool FindYenReading(Folders& folders, const LandedPath& base, const wchar_t* fil
     for (size_t i = from; i < length; ++i) PutChar(w, file[i] == L'\\' ? kYen : file[i]);
     Where where = Where::kOutside;
     real.found = false;
-    if (!w.overflow && Judge(folders, base, name, w.length, real, where) == Refusal::kNone &&
+    if (!w.overflow && Judge(folders, name, w.length, real, where) == Refusal::kNone &&
         real.found) {
       real.refusal = Refusal::kNone;
       return true;
@@ -392,16 +449,14 @@ void FindRealFile(const NameScope& scope, const wchar_t* file, size_t length,
   LookUpBudget budget = {files, kLookUpsPerName};
   const FileSystem budgeted = {&budget, LookUpWithinBudget};
   Folders folders(scope, budgeted);
-  LandedPath base;
-  if (!Land(scope.baseDirectory, wcslen(scope.baseDirectory), base)) base.text[0] = 0;
   Where where = Where::kOutside;
-  Refusal refusal = Judge(folders, base, file, length, real, where);
+  Refusal refusal = Judge(folders, file, length, real, where);
   // A name found as printed, in the directory or a named place, is the tool's file: a reading
   // with yen signs is tried only for one refused or missing.
   if (refusal != Refusal::kNone || !real.found) {
     // The printed reading, kept while another is tried.
     RealFile printed = real;
-    if (scope.yenSigns && FindYenReading(folders, base, file, length, real)) return;
+    if (scope.yenSigns && FindYenReading(folders, file, length, real)) return;
     real = printed;
   }
   if (refusal != Refusal::kNone) {
