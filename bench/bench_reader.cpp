@@ -93,6 +93,11 @@ int main(int argc, char** argv) {
   auto context = std::make_unique<SearchContext>();
   memset(context.get(), 0, sizeof(SearchContext));
   context->outputRead = &chunks;
+  // As a search opens: a quoted directory, the program and its words. (With none, every name
+  // landed outside the directory and was refused before it was looked up.)
+  wcscpy(context->baseDirectory, L"C:\\work");
+  wcscpy(context->commandLine, L"findstr /N /I /P  x *.c");
+  context->searchWordsAt = 17;
   context->encoding = utf8 ? Utf8Encoding() : Cp932Encoding();
   FindRecord record;
   auto start = std::chrono::steady_clock::now();

@@ -321,10 +321,14 @@ Refusal Judge(Folders& folders, const wchar_t* file, size_t length, RealFile& re
   Refusal refusal = RefusalOfText(file, length, plain);
   if (refusal != Refusal::kNone) return refusal;
   const wchar_t* base = folders.scope.baseDirectory;
-  bool longForm = base[0] == L'\\' && base[1] == L'\\' && base[2] == L'?' && base[3] == L'\\';
-  if (plain && !longForm) {
-    // Below the directory as printed: joined, with nothing to fold or judge. (The long form
-    // takes "/" and doubled separators literally, so a name under it is formed as below.)
+  // A directory on a drive, from the root or relative keeps its root whatever parts follow; one
+  // from two separators may not (under "\\server" alone a name's first part is the share; the
+  // long form takes "/" literally), nor the root alone (it and the joining backslash would make
+  // a server's two): names below those are landed as any other.
+  bool keepsItsRoot = base[0] != 0 && !(IsSeparator(base[0]) && IsSeparator(base[1])) &&
+                      !(IsSeparator(base[0]) && base[1] == 0);
+  if (plain && keepsItsRoot) {
+    // Below the directory as printed: joined, with nothing to fold or judge.
     FieldWriter w = StartField(real.path);
     PutText(w, base);
     PutChar(w, L'\\');

@@ -259,6 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     refused = refused || file[i] < 0x20 || wcschr(L"\"<>|?*:", file[i]) != nullptr;
   for (size_t i = isDrive(file) ? 1 : 0; i < parts.size(); ++i)
     refused = refused || IsForbiddenPart(parts[i]);
+  refused = refused || file.empty() || isSeparator(file.back());  // names a folder, no file
   size_t depth = 0;
   for (size_t i = isDrive(file) ? 1 : unc ? 4 : 0; i < parts.size() && !refused; ++i) {
     if (parts[i] == L"..")
@@ -286,8 +287,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  std::wstring quoted = L"\"" + path + L"\"";
-
   // The platform's formatter for the text between the placeholders (it gives a %% pair one %),
   // and what each placeholder stands for: the column is 1, the context writing none.
   std::wstring reference;
@@ -298,17 +297,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.resize(static_cast<size_t>(n));
     return out;
   };
-  size_t from = 0;
+  // The path as CommandLineToArgvW must read it whole: bare within the template's own quotes (an
+  // odd count before it), else quoted, its quotes joining a quoted stretch of the template's that
+  // touches it; backslashes ending it doubled where a quote follows.
+  size_t slashes = 0;
+  while (slashes < path.size() && path[path.size() - 1 - slashes] == L'\\') ++slashes;
+  size_t quotes = 0, from = 0;
   for (size_t at : plan) {
-    reference += formatted(entryTemplate.substr(from, at - from));
+    std::wstring piece = formatted(entryTemplate.substr(from, at - from));
+    quotes += static_cast<size_t>(std::count(piece.begin(), piece.end(), L'"'));
+    reference += piece;
     wchar_t letter = entryTemplate[at + 1];
-    // A %s the template quotes itself gets no second pair.
-    bool ownQuotes = at > 0 && entryTemplate[at - 1] == L'"' && at + 2 < entryTemplate.size() &&
-                     entryTemplate[at + 2] == L'"';
-    reference += letter == L's'   ? (ownQuotes ? path : quoted)
-                 : letter == L'd' ? std::to_wstring(line)
-                                  : L"1";
     from = at + 2;
+    if (letter != L's') {
+      reference += letter == L'd' ? std::to_wstring(line) : L"1";
+      continue;
+    }
+    bool quoteAfter = from < entryTemplate.size() && entryTemplate[from] == L'"';
+    if (quotes % 2 == 1) {
+      reference += path + (quoteAfter ? std::wstring(slashes, L'\\') : L"");
+      continue;
+    }
+    if (at > 0 && entryTemplate[at - 1] == L'"')
+      reference.pop_back();  // the template's closing quote: its stretch goes on
+    else
+      reference += L'"';
+    reference += path + std::wstring(slashes, L'\\');
+    if (quoteAfter) {
+      ++from;  // the template's opening quote: the stretch goes on into it
+      ++quotes;
+    } else {
+      reference += L'"';
+    }
   }
   reference += formatted(entryTemplate.substr(from));
   // Past the system's limit only an absolute path is reached (through its long form).
