@@ -260,8 +260,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = isDrive(file) ? 1 : 0; i < parts.size(); ++i)
     refused = refused || IsForbiddenPart(parts[i]);
   refused = refused || file.empty() || isSeparator(file.back());  // names a folder, no file
+  // Below a UNC name's server and share, however many separators stand before and between them.
+  size_t below = 0;
+  if (unc) {
+    for (int names = 0; names < 2 && below < parts.size(); ++names) {
+      while (below < parts.size() && parts[below].empty()) ++below;
+      ++below;
+    }
+  }
   size_t depth = 0;
-  for (size_t i = isDrive(file) ? 1 : unc ? 4 : 0; i < parts.size() && !refused; ++i) {
+  for (size_t i = isDrive(file) ? 1 : below; i < parts.size() && !refused; ++i) {
     if (parts[i] == L"..")
       refused = depth > 0;
     else if (!parts[i].empty() && parts[i] != L".")
