@@ -174,7 +174,7 @@ TEST_F(HostControl, ListingClosedFromAMessageItDispatchedIsReleasedAfterItsCall)
   std::printf("%d cycles: handles %u -> %u, private bytes %lu -> %lu\n", cycles, before.handles,
               after.handles, static_cast<unsigned long>(before.privateBytes),
               static_cast<unsigned long>(after.privateBytes));
-  EXPECT_EQ(after.handles, before.handles);
+  EXPECT_LE(after.handles, before.handles + kTransientHandles);
   // A context left behind would add 24 KB a cycle: about 1 MB in the fewest cycles.
   EXPECT_LT(after.privateBytes, before.privateBytes + 512 * 1024);
 }
@@ -233,7 +233,7 @@ TEST_F(HostControl, ListingCallsFromAMessageTheWaitDispatchedAreRefused) {
     ASSERT_EQ(host->Executed().size(), 1u);
   }
   Usage after = MeasureUsage();
-  EXPECT_EQ(after.handles, before.handles);
+  EXPECT_LE(after.handles, before.handles + kTransientHandles);
   EXPECT_LT(after.privateBytes, before.privateBytes + 512 * 1024);
 }
 

@@ -34,6 +34,9 @@ struct Usage {
   size_t privateBytes;
 };
 Usage MeasureUsage();
+// Handles of Wine's own that come and go around a process's start, seen one at a time: a measure
+// over many cycles allows them, where a handle left by each cycle would add one a cycle.
+inline constexpr unsigned kTransientHandles = 2;
 // Emulated, where every call costs ten times as much, the soak loops run short (SARVIK_SOAK=short):
 // long enough still to show a leak of one context or one handle a cycle, and every kind of line.
 bool ShortSoak();

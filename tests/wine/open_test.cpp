@@ -171,7 +171,7 @@ TEST_F(OpenTest, TenThousandOpensAndClosesLeaveNothingBehind) {
     ASSERT_EQ(api().close(handle), 1);
   }
   Usage after = MeasureUsage();
-  EXPECT_EQ(after.handles, before.handles);
+  EXPECT_LE(after.handles, before.handles + kTransientHandles);
   // The heap may keep a page or two it already had; a leaked 18 KB context per open would show
   // as 18 MB even in the short run.
   EXPECT_LT(after.privateBytes, before.privateBytes + 256 * 1024);

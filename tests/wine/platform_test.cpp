@@ -175,7 +175,7 @@ TEST(SearchPlatform, StartRefusedOnceBySystemRunsOnTheSecondTryUnreported) {
   }
   unsigned after = MeasureUsage().handles;
   std::printf("%d starts refused once: handles %u -> %u\n", cycles, before, after);
-  EXPECT_LT(after, before + cycles);  // a refused try's pipe or job left open, every time
+  EXPECT_LE(after, before + kTransientHandles);  // a refused try's pipe or job: one a cycle
 }
 
 // The reader's sleeps, and those after which output was already waiting: slept while the child

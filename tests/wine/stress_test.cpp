@@ -80,7 +80,7 @@ TEST_F(StressTest, ThousandOpenListCloseCyclesLeaveNothingBehind) {
   std::printf("%d cycles measured: handles %u -> %u, private bytes %lu -> %lu\n", measured,
               before.handles, after.handles, static_cast<unsigned long>(before.privateBytes),
               static_cast<unsigned long>(after.privateBytes));
-  EXPECT_EQ(after.handles, before.handles);
+  EXPECT_LE(after.handles, before.handles + kTransientHandles);
   // A leaked context alone would add 18 KB a cycle (900 KB in the fewest, 50, cycles measured), a
   // leaked pipe a handle a cycle; the margin covers the heap keeping a few more pages than it
   // started with.
