@@ -50,10 +50,11 @@ struct RealFile {
 };
 
 // The real file of a file part (the first `length` characters of `file`). The name as printed is
-// looked up unless refused. A name refused, missing or landing outside the directory is then read
-// with its backslashes as yen signs (where the scope says they may be) from each folder depth it
-// passes, deepest first; a file found so wins. A name found as printed inside the directory costs
-// one look-up; any other a few: one per folder it passes or takes back, never one per repeat.
+// looked up unless refused; found, in the directory or a named place, it is the tool's file. A
+// name refused or missing is then read with its backslashes as yen signs (where the scope says
+// they may be) from each folder depth it passes, deepest first; a file found so wins. A plain name
+// found as printed costs one look-up; any other a few, one per folder it passes or takes back,
+// and never more than eight.
 void FindRealFile(const NameScope& scope, const wchar_t* file, size_t length,
                   const FileSystem& files, RealFile& real);
 
