@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   // landed outside the directory and was refused before it was looked up.)
   wcscpy(context->baseDirectory, L"C:\\work");
   wcscpy(context->commandLine, L"findstr /N /I /P  x *.c");
-  context->searchWordsAt = 17;
+  LandPlaces(context->baseDirectory, context->commandLine, 17, context->places);
   context->encoding = utf8 ? Utf8Encoding() : Cp932Encoding();
   FindRecord record;
   auto start = std::chrono::steady_clock::now();

@@ -15,11 +15,11 @@ add_executable(native_tests
   tests/native/launch_test.cpp
   tests/native/line_entry_test.cpp
   tests/native/open_test.cpp
-  tests/native/real_file_test.cpp
+  tests/native/name_rule_test.cpp
   tests/native/output_test.cpp
   tests/native/program_test.cpp
   tests/native/reader_test.cpp
-  tests/native/real_path_test.cpp
+  tests/native/landed_path_test.cpp
   tests/native/sgrep_test.cpp
   tests/native/unlisted_test.cpp
   tests/native/wait_test.cpp)
@@ -29,7 +29,7 @@ target_link_libraries(native_tests PRIVATE sarvik_core sgrep_core GTest::gtest_m
 add_test(NAME native COMMAND native_tests)
 
 # The line cutting's own cost (tools/bench.sh), built optimised and without sanitizers.
-add_library(sarvik_core_fast STATIC common/real_file.cpp common/real_path.cpp ${READER_SOURCES})
+add_library(sarvik_core_fast STATIC ${READER_SOURCES})
 target_include_directories(sarvik_core_fast PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(sarvik_core_fast PRIVATE ${WARNINGS} -O2 -g)
 add_executable(bench_reader bench/bench_reader.cpp)

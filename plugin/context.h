@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "common/code_page.h"
-#include "common/real_file.h"
 #include "common/records.h"
 #include "config/config.h"
 #include "search/launch.h"
+#include "search/name_rule.h"
 #include "search/reader.h"
 #include "search/search.h"
 
@@ -43,20 +43,17 @@ struct SearchContext {
   void* job;
   uint8_t entryText;      // 1: an entry's name goes on with the text of its line (EntryText)
   uint8_t columnNumbers;  // 1: the search prints a column after the line number (ColumnNumbers)
-  // Where the search words start in the command line, after GrepCommand and its blank: a path
-  // among them is a place the user searches, the program and its own files are not.
-  uint16_t searchWordsAt;
   // The profile named before the directory: the section of sarvik.ini read before [Config] when
   // the search opens, and when its entries are opened. Empty for none.
   wchar_t profile[kProfileCapacity];
   CallState call;      // one listing call at a time
   ReaderState reader;  // what the reader keeps between the calls of a listing
+  NamedPlaces places;  // where a printed name may land, landed when the search opens
 };
 
 // What a printed name may stand for in this search.
 inline NameScope ScopeOf(const SearchContext& context) {
-  return {context.baseDirectory, context.commandLine,
-          context.commandLine + context.searchWordsAt, context.encoding.codePage == kCp932};
+  return {&context.places, context.encoding.codePage == kCp932};
 }
 
 // The search as the reader reaches it: this context's buffer and handles, and its call's flag.
@@ -91,7 +88,7 @@ static_assert(offsetof(SearchContext, commandLine) == 566);
 static_assert(offsetof(SearchContext, baseDirectory) == 16952);
 static_assert(offsetof(SearchContext, configPath) == 17472);
 static_assert(offsetof(SearchContext, messageOutput) == 17992);
-static_assert(sizeof(SearchContext) == 23892);
+static_assert(sizeof(SearchContext) == 43116);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
 static_assert(offsetof(SearchContext, hostRecord) == 0);
@@ -103,5 +100,5 @@ static_assert(offsetof(SearchContext, commandLine) == 578);
 static_assert(offsetof(SearchContext, baseDirectory) == 16964);
 static_assert(offsetof(SearchContext, configPath) == 17484);
 static_assert(offsetof(SearchContext, messageOutput) == 18004);
-static_assert(sizeof(SearchContext) == 23912);
+static_assert(sizeof(SearchContext) == 43352);
 #endif

@@ -6,7 +6,7 @@
 
 #include "common/file_line.h"
 #include "common/fixed_text.h"
-#include "common/real_path.h"
+#include "search/landed_path.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
   FindRealFile(ScopeOf(context), entry, colon, files, real);
   if (real.refusal != Refusal::kNone) return EntryCommandOutcome::kRefused;
   const wchar_t* path = real.path;
-  if (!IsReachable(path)) return EntryCommandOutcome::kTooLong;
+  if (path[0] == 0 || !IsReachable(path)) return EntryCommandOutcome::kTooLong;
 
   FieldWriter out = StartField(command);
   size_t quotes = 0;  // the template's own quotes so far: odd within a quoted stretch

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/real_file.h"
+#include "search/name_rule.h"
 #include "plugin/context.h"
 
 // The host's room for a command: the template's own text and a quoted real path.

@@ -46,9 +46,10 @@ OpenOutcome PrepareSearch(const wchar_t* argument, const wchar_t* grepCommand,
   FieldWriter command = StartField(context.commandLine);
   PutText(command, grepCommand);
   PutChar(command, L' ');
-  context.searchWordsAt = static_cast<uint16_t>(command.length);
+  size_t searchWordsAt = command.length;
   PutText(command, arguments);
   CopyText(context.baseDirectory, directory);
+  LandPlaces(context.baseDirectory, context.commandLine, searchWordsAt, context.places);
 
   FillField(result.directory, std::size(result.directory), directory);
   CopyText(result.root, kListingRoot);

@@ -6,7 +6,7 @@
 
 #include "common/file_line.h"
 #include "common/fixed_text.h"
-#include "common/real_file.h"
+#include "search/name_rule.h"
 #include "search/entry_text.h"
 
 namespace {

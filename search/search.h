@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "common/code_page.h"
-#include "common/real_file.h"
 #include "common/records.h"
+#include "search/name_rule.h"
 
 struct Search {
   // Unread output, NUL-terminated: kOutputBufferLength bytes and a terminator.

@@ -74,44 +74,23 @@ std::wstring Lower(std::wstring t) {
 
 // Where a path lands, as the system reads it: its root (the drive, the server and share, "" from
 // the root, "." relative; the long and device forms of a drive or share as the plain path) and
-// its parts, "." dropped and ".." taking back the part before it.
+// its parts, "." dropped and ".." taking back the part before it. Case is kept: names compare
+// without it.
 struct Landing {
+  std::wstring prefix;  // "\\?\" or "\\.\" before a drive or a share, as written
   std::wstring root;
   std::vector<std::wstring> parts;
+  bool lands = true;  // false for a server without a share
 };
 
-Landing Land(std::wstring p) {
-  Landing l;
-  size_t at = 0;
-  bool share = p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1]);
-  if (p.compare(0, 4, L"\\\\?\\") == 0 || p.compare(0, 4, L"\\\\.\\") == 0) {
-    std::wstring rest = p.substr(4);
-    share = Lower(rest.substr(0, 4)) == L"unc\\";
-    if (share) {
-      p = L"\\" + rest.substr(3);
-    } else if (rest.size() >= 2 && IsLetter(rest[0]) && rest[1] == L':') {
-      p = rest;
-    } else {
-      size_t end = std::min(rest.find_first_of(L"\\/"), rest.size());
-      l.root = Lower(p.substr(0, 4 + end));
-      at = l.root.size();
-    }
-  }
-  if (at > 0) {
-  } else if (!share && p.size() >= 2 && IsLetter(p[0]) && p[1] == L':') {
-    l.root = Lower(p.substr(0, 2));
-    at = 2;
-  } else if (share) {
-    std::wstring names[2];
-    at = 2;
-    for (std::wstring& name : names) {
-      while (at < p.size() && IsSeparator(p[at])) ++at;
-      while (at < p.size() && !IsSeparator(p[at])) name += p[at++];
-    }
-    l.root = L"\\\\" + Lower(names[0]) + L"\\" + Lower(names[1]);
-  } else {
-    l.root = !p.empty() && IsSeparator(p[0]) ? L"" : L".";
-  }
+// "\\?\" or "\\.\" (either separator): the long or device form.
+bool IsFormPrefix(const std::wstring& p) {
+  return p.size() >= 4 && IsSeparator(p[0]) && IsSeparator(p[1]) &&
+         (p[2] == L'?' || p[2] == L'.') && IsSeparator(p[3]);
+}
+
+// Lands the parts of `p` from `at` on `l`.
+void Fold(Landing& l, const std::wstring& p, size_t at) {
   std::wstring part;
   for (size_t i = at; i <= p.size(); ++i) {
     if (i < p.size() && !IsSeparator(p[i])) {
@@ -124,17 +103,57 @@ Landing Land(std::wstring p) {
       else if (l.root == L".")
         l.parts.push_back(part);
     } else if (!part.empty() && part != L".") {
-      l.parts.push_back(Lower(part));
+      l.parts.push_back(part);
     }
     part.clear();
   }
+}
+
+Landing Land(std::wstring p) {
+  Landing l;
+  size_t at = 0;
+  bool share = p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1]);
+  if (IsFormPrefix(p)) {
+    std::wstring rest = p.substr(4);
+    share = Lower(rest.substr(0, 3)) == L"unc" && rest.size() >= 4 && IsSeparator(rest[3]);
+    l.prefix = p.compare(0, 4, L"\\\\?\\") == 0 ? L"\\\\?\\" : L"\\\\.\\";
+    if (share) {
+      p = L"\\" + rest.substr(3);
+    } else if (rest.size() >= 2 && IsLetter(rest[0]) && rest[1] == L':') {
+      p = rest;
+    } else {
+      size_t end = std::min(rest.find_first_of(L"\\/"), rest.size());
+      l.root = p.substr(0, 4 + end);
+      l.prefix.clear();
+      l.lands = end > 0;
+      at = l.root.size();
+    }
+  }
+  if (at > 0) {
+  } else if (!share && p.size() >= 2 && IsLetter(p[0]) && p[1] == L':') {
+    l.root = p.substr(0, 2);
+    at = 2;
+  } else if (share) {
+    std::wstring names[2];
+    at = 2;
+    for (std::wstring& name : names) {
+      while (at < p.size() && IsSeparator(p[at])) ++at;
+      while (at < p.size() && !IsSeparator(p[at])) name += p[at++];
+    }
+    l.root = L"\\\\" + names[0] + L"\\" + names[1];
+    l.lands = !names[0].empty() && !names[1].empty();
+  } else {
+    l.root = !p.empty() && IsSeparator(p[0]) ? L"" : L".";
+  }
+  Fold(l, p, at);
   return l;
 }
 
 bool Within(const Landing& path, const Landing& folder) {
-  if (path.root != folder.root || path.parts.size() < folder.parts.size()) return false;
+  if (Lower(path.root) != Lower(folder.root) || path.parts.size() < folder.parts.size())
+    return false;
   for (size_t i = 0; i < folder.parts.size(); ++i)
-    if (path.parts[i] != folder.parts[i]) return false;
+    if (Lower(path.parts[i]) != Lower(folder.parts[i])) return false;
   return path.parts.size() == folder.parts.size() || path.parts[folder.parts.size()] != L"..";
 }
 
@@ -152,17 +171,18 @@ bool IsForbiddenPart(const std::wstring& part) {
 }
 
 // The file part without its "." parts, as the real path is formed.
-std::wstring WithoutDots(const std::wstring& file) {
-  std::wstring out;
-  for (size_t at = 0; at < file.size();) {
-    bool start = at == 0 || IsSeparator(file[at - 1]);
-    if (start && file[at] == L'.' && (at + 1 == file.size() || IsSeparator(file[at + 1]))) {
-      at += at + 1 < file.size() ? 2 : 1;
-      continue;
-    }
-    out += file[at++];
-  }
-  return out;
+// The landed path written as it is handed on: the form's prefix before a drive or a share ("UNC"
+// for a share), the root, the parts by single backslashes; a drive alone as "C:\\", the current
+// drive's root alone as "\\", a relative path without its "." (or "." alone).
+std::wstring Written(const Landing& l) {
+  std::wstring text = l.root;
+  for (const std::wstring& part : l.parts) text += L"\\" + part;
+  if (l.root == L".") return text.size() > 1 ? text.substr(2) : L".";
+  if (text.empty()) return L"\\";
+  if (l.root.size() == 2 && l.root[1] == L':' && l.parts.empty()) text += L"\\";
+  if (l.prefix.empty()) return text;
+  bool share = l.root.size() > 2 && l.root[0] == L'\\';
+  return l.prefix + (share ? L"UNC" + text.substr(1) : text);
 }
 
 }  // namespace
@@ -178,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto context = std::make_unique<SearchContext>();
   memset(context.get(), 0, sizeof(SearchContext));
   CopyText(context->baseDirectory, base.c_str());
+  LandPlaces(context->baseDirectory, context->commandLine, 0, context->places);
   wchar_t guarded[kEntryCommandCapacity + 16];
   wmemset(guarded, L'#', kEntryCommandCapacity + 16);
   auto& command = *reinterpret_cast<wchar_t(*)[kEntryCommandCapacity]>(guarded);
@@ -207,34 +228,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
   auto isAbsolute = [&](const std::wstring& p) {
     return isDrive(p) || (p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1]));
-  };
-  // What a name from the root stands on: the base's drive ("C:") or share ("\\server\share"),
-  // also in the device form ("\\.\C:", "\\.\UNC\server\share").
-  auto rootOf = [&](const std::wstring& b) -> std::wstring {
-    if (b.size() >= 2 && ((b[0] | 0x20) >= L'a' && (b[0] | 0x20) <= L'z') && b[1] == L':')
-      return b.substr(0, 2);
-    if (b.compare(0, 8, L"\\\\.\\UNC\\") == 0) {
-      size_t at = 7;
-      while (at < b.size() && isSeparator(b[at])) ++at;
-      size_t server = at;
-      while (at < b.size() && !isSeparator(b[at])) ++at;
-      if (at == server) return L"";
-      while (at < b.size() && isSeparator(b[at])) ++at;
-      while (at < b.size() && !isSeparator(b[at])) ++at;
-      return b.substr(0, at);
-    }
-    if (b.compare(0, 4, L"\\\\.\\") == 0 && b.size() >= 6 && b[5] == L':' &&
-        ((b[4] | 0x20) >= L'a' && (b[4] | 0x20) <= L'z'))
-      return b.substr(0, 6);
-    if (b.compare(0, 4, L"\\\\.\\") == 0) return L"";  // another device: no root of its own
-    if (b.size() < 2 || !isSeparator(b[0]) || !isSeparator(b[1])) return L"";
-    auto skip = [&](size_t at, bool separators) {
-      while (at < b.size() && isSeparator(b[at]) == separators) ++at;
-      return at;
-    };
-    size_t server = skip(0, true), share = skip(server, false);
-    if (share == server) return L"";
-    return b.substr(0, skip(skip(share, true), false));
   };
   std::wstring name = entry.substr(1);
   size_t colon = name.rfind(L':');
@@ -275,21 +268,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else if (!parts[i].empty() && parts[i] != L".")
       ++depth;
   }
-  std::wstring root = rootOf(base);
-  bool fromRoot = isSeparator(file[0]) && isSeparator(base[0]) && !isSeparator(base[1]);
-  std::wstring plain = WithoutDots(file);
-  std::wstring path = isAbsolute(name) || fromRoot            ? plain
-                      : isSeparator(file[0]) && !root.empty() ? root + plain
-                                                              : base + L"\\" + plain;
+  // Where it lands: an absolute name alone; one from a separator on the base's drive or share
+  // (below a relative base, under it); any other under the base.
+  Landing home = Land(base);
+  Landing landing = home;
+  if (isAbsolute(file)) {
+    landing = Land(file);
+  } else {
+    if (isSeparator(file[0]) && home.root != L".") landing.parts.clear();
+    Fold(landing, file, 0);
+  }
   // Under a base in the long form, which Windows takes literally, the path is resolved: only
-  // that it is built or refused, whole, is checked here, and where it lands is not modelled.
-  if (path.compare(0, 4, L"\\\\?\\") == 0 && !refused) {
+  // that it is built or refused, whole, is checked here.
+  if (base.compare(0, 4, L"\\\\?\\") == 0 && !refused) {
     if (outcome != EntryCommandOutcome::kBuilt && outcome != EntryCommandOutcome::kTooLong &&
         outcome != EntryCommandOutcome::kRefused)
       abort();
     return 0;
   }
-  if (!refused && !Within(Land(path), Land(base))) refused = true;
+  if (!refused && !(home.lands && landing.lands && Within(landing, home))) refused = true;
+  std::wstring path = Written(landing);
   if (refused) {
     if (outcome != EntryCommandOutcome::kRefused || command[0] != 0) abort();
     return 0;

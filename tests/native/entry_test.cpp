@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "common/fixed_text.h"
-#include "common/real_path.h"
+#include "common/file_line.h"
+#include "search/landed_path.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ std::unique_ptr<SearchContext> ContextFor(const wchar_t* baseDirectory) {
   auto context = std::make_unique<SearchContext>();
   memset(context.get(), 0, sizeof(SearchContext));
   CopyText(context->baseDirectory, baseDirectory);
+  LandPlaces(context->baseDirectory, context->commandLine, 0, context->places);
   return context;
 }
 
@@ -70,14 +72,15 @@ TEST(EntryTemplate, UsableShapesExpandInTheTemplatesOrder) {
   }
 }
 
-// A real path ending in a backslash (the share itself, named ".") keeps it before the quote that
-// follows: doubled, so that the editor's runtime reads one backslash and the quote ends the path.
+// A real path ending in a backslash (the drive's root itself, named ".") keeps it before the quote
+// that follows: doubled, so that the editor's runtime reads one backslash and the quote ends the
+// path.
 TEST(EntryTemplate, BackslashesEndingThePathAreDoubledBeforeAQuote) {
   for (const wchar_t* entryTemplate : {L"e \"%s\"", L"e %s", L"e \"%s\" -n%d"}) {
-    Built b = Build(entryTemplate, L"/.:12", L"\\\\srv\\s");
-    EXPECT_EQ(b.command.substr(0, 13), L"e \"\\\\srv\\s\\\\\"") << entryTemplate;
+    Built b = Build(entryTemplate, L"/.:12", L"C:\\");
+    EXPECT_EQ(b.command.substr(0, 8), L"e \"C:\\\\\"") << entryTemplate;
   }
-  EXPECT_EQ(Build(L"e \"%s:%d\"", L"/.:12", L"\\\\srv\\s").command, L"e \"\\\\srv\\s\\:12\"");
+  EXPECT_EQ(Build(L"e \"%s:%d\"", L"/.:12", L"C:\\").command, L"e \"C:\\:12\"");
 }
 
 TEST(EntryTemplate, UnusableShapesAreRejected) {
@@ -127,7 +130,7 @@ TEST(EntryCommand, LineNumberFollowsTheLastColon) {
   // An absolute path in the directory is opened as it stands, its drive's colon kept; a UNC name
   // likewise, on the directory's share. On a server the user did not name, it opens nothing.
   EXPECT_EQ(Build(L"%d %s", L"/C:\\work\\x.c:40").command, L"40 \"C:\\work\\x.c\"");
-  EXPECT_EQ(Build(L"%d %s", L"/d:/x.c", L"D:\\").command, L"0 \"d:/x.c\"");
+  EXPECT_EQ(Build(L"%d %s", L"/d:/x.c", L"D:\\").command, L"0 \"d:\\x.c\"");
   EXPECT_EQ(Build(L"%d %s", L"/\\\\srv\\x.c:7", L"\\\\srv\\x.c").command, L"7 \"\\\\srv\\x.c\"");
   Built refused = Build(L"%d %s", L"/\\\\srv\\x.c:7");
   EXPECT_EQ(refused.outcome, EntryCommandOutcome::kRefused);
@@ -232,14 +235,14 @@ TEST(EntryCommand, BadEntriesFailCleanly) {
 TEST(EntryRealPath, OnlyALetterColonAndSeparatorMakeADrive) {
   struct Row {
     const wchar_t* name;
-    const wchar_t* path;    // what FormRealPath gives below C:\w
+    const wchar_t* path;    // where the file part lands below C:\w, written
     const wchar_t* opened;  // what the default template opens for "/" + name below the drive;
                             // empty where the colon stays in the name, which no file can hold
   } rows[] = {
       {L"A:\\x.c:1", L"A:\\x.c", L"&EDIT \"A:\\x.c\""},
-      {L"Z:/x.c:1", L"Z:/x.c", L"&EDIT \"Z:/x.c\""},
+      {L"Z:/x.c:1", L"Z:\\x.c", L"&EDIT \"Z:\\x.c\""},
       {L"a:\\x.c:1", L"a:\\x.c", L"&EDIT \"a:\\x.c\""},
-      {L"z:/x.c:1", L"z:/x.c", L"&EDIT \"z:/x.c\""},
+      {L"z:/x.c:1", L"z:\\x.c", L"&EDIT \"z:\\x.c\""},
       {L"@:\\x.c:1", L"C:\\w\\@", L""},
       {L"[:\\x.c:1", L"C:\\w\\[", L""},
       {L"`:\\x.c:1", L"C:\\w\\`", L""},
@@ -249,8 +252,12 @@ TEST(EntryRealPath, OnlyALetterColonAndSeparatorMakeADrive) {
       {L"C:x.c:1", L"C:\\w\\C", L""},
   };
   for (const Row& row : rows) {
-    wchar_t path[kPathCapacity];
-    ASSERT_TRUE(FormRealPath(L"C:\\w", row.name, path, kPathCapacity));
+    auto context = ContextFor(L"C:\\w");
+    LandedPath landed;
+    wchar_t path[kRealPathCapacity];
+    size_t filePart = FirstColon(row.name, wcslen(row.name));
+    ASSERT_TRUE(LandName(context->places.directory, row.name, filePart, landed));
+    ASSERT_TRUE(WritePath(landed, path, kRealPathCapacity));
     EXPECT_STREQ(path, row.path) << row.name;
     std::wstring entryPath = L"/" + std::wstring(row.name);
     std::wstring drive = std::wstring(row.name, 2) + L"\\";

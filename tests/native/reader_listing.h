@@ -75,7 +75,7 @@ inline Listing List(FakeOutput& output, const ListOptions& options = {}) {
   wcscpy(context->baseDirectory, options.baseDirectory);
   std::wstring command = std::wstring(L"findstr ") + options.searchWords;
   wcscpy(context->commandLine, command.c_str());
-  context->searchWordsAt = 8;
+  LandPlaces(context->baseDirectory, context->commandLine, 8, context->places);
   context->entryText = options.entryText ? 1 : 0;
   context->columnNumbers = options.columns ? 1 : 0;
   ReaderPlatform platform = FakePlatform(output);

@@ -156,7 +156,7 @@ TEST_F(RealFile, RootRelativeNameStandsOnTheDirectorysDriveOrShare) {
   EXPECT_EQ(api().execute(handle, L"/\\work\\src\\a.c:3"), 1);
   EXPECT_EQ(api().intCopyTo(handle, L"/work/src/a.c:3", nullptr, copied, kPathCapacity, nullptr),
             1);
-  EXPECT_EQ(std::wstring(copied), L"\\\\server\\share/work/src/a.c");
+  EXPECT_EQ(std::wstring(copied), L"\\\\server\\share\\work\\src\\a.c");  // as it lands
   api().close(handle);
   EXPECT_EQ(host->Executed(),
             (Names{L"&EDIT \"" + file + L"\"", L"&EDIT \"\\\\server\\share\\work\\src\\a.c\""}));

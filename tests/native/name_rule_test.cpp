@@ -1,10 +1,11 @@
-#include "common/real_file.h"
+#include "search/name_rule.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,9 @@ struct Disk {
                 const wchar_t* command = L"findstr x", size_t wordsAt = 0) {
     RealFile real;
     memset(&real, '#', sizeof(real));
-    FindRealFile({base, command, command + wordsAt, yen}, name.c_str(), name.size(), System(),
-                 real);
+    auto places = std::make_unique<NamedPlaces>();
+    LandPlaces(base, command, wordsAt, *places);
+    FindRealFile({places.get(), yen}, name.c_str(), name.size(), System(), real);
     return real;
   }
   bool Asked(const std::wstring& part) const {
@@ -112,7 +114,7 @@ TEST(RealFile, ServerOnlyWhereTheDirectoryOrTheSearchWordsNameItsShare) {
     RealFile real = disk.Find(row.name, row.base, true, row.words);
     if (row.allowed) {
       EXPECT_EQ(real.refusal, Refusal::kNone) << row.name;
-      EXPECT_EQ(disk.lookedUp.at(0), row.name);
+      EXPECT_EQ(Folded(disk.lookedUp.at(0)), Folded(row.name));
     } else {
       ExpectRefused(real, Refusal::kServer, row.name);
       EXPECT_TRUE(disk.AskedOnlyInside(row.base)) << row.name;
@@ -151,7 +153,7 @@ TEST(RealFile, DotDotTakesBackOnlyAFolderThatExists) {
   EXPECT_TRUE(disk.AskedOnlyInside(L"C:\\w"));  // names with yen signs at most
   RealFile real = disk.Find(L"..\\lib\\a.c", L"C:\\w", true, L" -i x ..\\lib");
   EXPECT_TRUE(real.found);
-  EXPECT_STREQ(real.path, L"C:\\w\\..\\lib\\a.c");
+  EXPECT_STREQ(real.path, L"C:\\lib\\a.c");
   real = disk.Find(L"src\\..\\note.txt");
   EXPECT_TRUE(real.found);
   EXPECT_EQ(real.facts.sizeLow, 4u);
@@ -387,3 +389,63 @@ TEST(RealFile, ClimbingNamesCostAFewLookUps) {
 }
 
 }  // namespace
+
+// The places are landed once, when the search opens: one inside the directory or inside another
+// adds nothing, so many such words never crowd out one that widens; past the capacity a name is
+// refused, never let further.
+TEST(RealFile, PlacesInsideOthersTakeNoRoomAndTooManyOnlyNarrow) {
+  std::wstring inside = L"rg x";
+  for (int i = 0; i < 40; ++i)
+    inside += L" sub" + std::to_wstring(i) + L" ..\\lib\\d" + std::to_wstring(i);
+  inside += L" ..\\lib D:\\x";
+  std::wstring many = L"rg x";
+  for (size_t i = 0; i < kNamedPlaceCapacity + 4; ++i) many += L" D:\\p" + std::to_wstring(i);
+  auto place = [](size_t i) { return L"D:\\p" + std::to_wstring(i) + L"\\a.c"; };
+  struct Row {
+    std::wstring command;
+    std::wstring name;
+    bool allowed;
+  } rows[] = {
+      {inside, L"..\\lib\\a.c", true},
+      {inside, L"..\\lib\\d39\\a.c", true},
+      {inside, L"D:\\x\\a.c", true},
+      {L"rg x ..\\lib\\sub ..\\lib", L"..\\lib\\a.c", true},
+      {L"rg x ..\\lib ..\\lib\\sub", L"..\\lib\\sub\\a.c", true},
+      {many, place(0), true},
+      {many, place(kNamedPlaceCapacity - 1), true},
+      {many, place(kNamedPlaceCapacity), false},
+      {many, place(kNamedPlaceCapacity + 3), false},
+  };
+  for (const Row& row : rows) {
+    Disk disk;
+    RealFile real = disk.Find(row.name, L"C:\\w", false, row.command.c_str(), 3);
+    EXPECT_EQ(real.refusal, row.allowed ? Refusal::kNone : Refusal::kOutside) << row.name;
+  }
+}
+
+// What is handed on is where the name lands, written with single backslashes, whichever way it
+// got there; a directory no name can stand in (a server alone) takes none.
+TEST(RealFile, ThePathHandedOnIsWhereTheNameLands) {
+  struct Row {
+    const wchar_t* base;
+    const wchar_t* name;
+    const wchar_t* path;  // empty: refused
+  } rows[] = {
+      {L"C:\\w", L"sub\\a.c", L"C:\\w\\sub\\a.c"},
+      {L"C:\\w", L"sub/a.c", L"C:\\w\\sub\\a.c"},
+      {L"C:\\w", L"sub\\\\a.c", L"C:\\w\\sub\\a.c"},
+      {L"C:/w/", L"sub\\a.c", L"C:\\w\\sub\\a.c"},
+      {L"C:\\", L"a.c", L"C:\\a.c"},
+      {L"\\\\.\\C:\\w", L"a.c", L"\\\\.\\C:\\w\\a.c"},
+      {L".", L"a.c", L"a.c"},
+      {L"\\", L"a.c", L"\\a.c"},
+      {L"\\\\srv", L"a.c", L""},
+      {L"\\\\srv", L"\\\\srv\\a.c", L""},
+  };
+  for (const Row& row : rows) {
+    Disk disk;
+    RealFile real = disk.Find(row.name, row.base, false);
+    EXPECT_STREQ(real.path, row.path) << row.base << " " << row.name;
+    EXPECT_EQ(real.refusal == Refusal::kNone, row.path[0] != 0) << row.base << " " << row.name;
+  }
+}
