@@ -1,6 +1,5 @@
 #include "search/landed_path.h"
 
-#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <iterator>
@@ -10,14 +9,13 @@
 
 namespace {
 
-bool SameCharacter(wchar_t a, wchar_t b) {
-  return a == b || towlower(static_cast<wint_t>(a)) == towlower(static_cast<wint_t>(b));
-}
-
+// Without case, as the system compares names.
 bool StartsWith(const wchar_t* text, size_t length, const wchar_t* prefix, size_t count) {
   if (length < count) return false;
   for (size_t i = 0; i < count; ++i)
-    if (!SameCharacter(text[i], prefix[i])) return false;
+    if (text[i] != prefix[i] &&
+        towlower(static_cast<wint_t>(text[i])) != towlower(static_cast<wint_t>(prefix[i])))
+      return false;
   return true;
 }
 
@@ -37,17 +35,15 @@ struct Root {
   PathForm form;
   bool device;        // written in the long or device form, or as the system's own "\??\"
   size_t at;          // the drive's letter, or the server's name
-  size_t shareAt;     // the share's name
-  size_t shareEnd;
+  size_t shareAt;     // the share's name, which ends the root
   size_t end;         // where the root ends
 };
 
 // "\\server\share" from `at` (separators before each name skipped): the share ends the root.
 Root ShareFrom(const wchar_t* path, size_t at, size_t length, PathForm form, bool device) {
-  Root root = {Root::kShare, form, device, 0, 0, 0, 0};
-  root.at = SkipSeparators(path, at, length);
+  Root root = {Root::kShare, form, device, SkipSeparators(path, at, length), 0, 0};
   root.shareAt = SkipSeparators(path, PartEnd(path, root.at, length), length);
-  root.shareEnd = root.end = PartEnd(path, root.shareAt, length);
+  root.end = PartEnd(path, root.shareAt, length);
   return root;
 }
 
@@ -64,19 +60,19 @@ Root RootOf(const wchar_t* path, size_t length) {
         (length == after + 3 || IsSeparator(path[after + 3])))
       return ShareFrom(path, after + 3, length, form, true);
     if (length - after >= 2 && IsDriveLetter(path[after]) && path[after + 1] == L':')
-      return {Root::kDrive, form, true, after, 0, 0, after + 2};
-    return {Root::kAsWritten, PathForm::kPlain, true, 0, 0, 0, PartEnd(path, after, length)};
+      return {Root::kDrive, form, true, after, 0, after + 2};
+    return {Root::kAsWritten, PathForm::kPlain, true, 0, 0, PartEnd(path, after, length)};
   }
   // The system's own "\??\": a name so written is refused; a directory is read from the root.
   if (length >= 3 && IsSeparator(path[0]) && path[1] == L'?' && path[2] == L'?' &&
       (length == 3 || IsSeparator(path[3])))
-    return {Root::kFromRoot, PathForm::kPlain, true, 0, 0, 0, 0};
+    return {Root::kFromRoot, PathForm::kPlain, true, 0, 0, 0};
   if (twoSeparators) return ShareFrom(path, 2, length, PathForm::kPlain, false);
   if (length >= 2 && IsDriveLetter(path[0]) && path[1] == L':')
-    return {Root::kDrive, PathForm::kPlain, false, 0, 0, 0, 2};
+    return {Root::kDrive, PathForm::kPlain, false, 0, 0, 2};
   if (length >= 1 && IsSeparator(path[0]))
-    return {Root::kFromRoot, PathForm::kPlain, false, 0, 0, 0, 0};
-  return {Root::kRelative, PathForm::kPlain, false, 0, 0, 0, 0};
+    return {Root::kFromRoot, PathForm::kPlain, false, 0, 0, 0};
+  return {Root::kRelative, PathForm::kPlain, false, 0, 0, 0};
 }
 
 // Lands the parts of `path` from `at` on.
@@ -111,6 +107,32 @@ bool IsShare(const LandedPath& landed) {
          !(IsSeparator(landed.text[3]) && (landed.text[2] == L'?' || landed.text[2] == L'.'));
 }
 
+// Writes the path, in the long form when `longForm` (false where it has none).
+bool Write(const LandedPath& landed, bool longForm, wchar_t* out, size_t capacity) {
+  FieldWriter w = StartField(out, capacity);
+  const wchar_t* rest = landed.text;
+  bool prefixed = IsDrive(landed) || IsShare(landed);
+  if (longForm && !prefixed && !(landed.text[1] == L'\\' && landed.text[2] == L'?')) {
+    out[0] = 0;  // relative, from the current drive's root, or a device's own name
+    return false;
+  }
+  if (prefixed && (longForm || landed.form != PathForm::kPlain)) {
+    PutText(w, longForm || landed.form == PathForm::kLong ? L"\\\\?\\" : L"\\\\.\\");
+    if (IsShare(landed)) {
+      PutText(w, L"UNC");
+      ++rest;  // "\\server" gives "UNC\server"
+    }
+  } else if (IsRelative(landed)) {
+    rest = landed.length > 1 ? landed.text + 2 : L".";
+  } else if (landed.length == 0) {
+    rest = L"\\";  // the current drive's root
+  }
+  PutText(w, rest);
+  if (IsDrive(landed) && landed.length == 2) PutChar(w, L'\\');  // "C:" alone is not its root
+  if (w.overflow) out[0] = 0;
+  return !w.overflow;
+}
+
 }  // namespace
 
 RootEnd RootEndOf(const wchar_t* path, size_t length) {
@@ -132,12 +154,12 @@ bool Land(const wchar_t* path, size_t length, LandedPath& landed) {
       break;
     case Root::kShare:
       // A server alone, or a share without its server, is no folder a name can stand in.
-      if (PartEnd(path, root.at, length) == root.at || root.shareEnd == root.shareAt)
+      if (PartEnd(path, root.at, length) == root.at || root.end == root.shareAt)
         w.overflow = true;
       PutText(w, L"\\\\");
       PutText(w, path + root.at, PartEnd(path, root.at, length) - root.at);
       PutChar(w, L'\\');
-      PutText(w, path + root.shareAt, root.shareEnd - root.shareAt);
+      PutText(w, path + root.shareAt, root.end - root.shareAt);
       break;
     case Root::kAsWritten:
       if (root.end <= 4) w.overflow = true;  // "\\.\" and no name: no folder either
@@ -199,39 +221,17 @@ bool LiesWithin(const LandedPath& path, const LandedPath& folder) {
          !(rest[1] == L'.' && rest[2] == L'.' && (rest[3] == L'\\' || rest[3] == 0));
 }
 
+bool IsSameLanding(const LandedPath& a, const LandedPath& b) {
+  return a.length == b.length && a.root == b.root && wmemcmp(a.text, b.text, a.length) == 0;
+}
+
+void CopyLanding(LandedPath& to, const LandedPath& from) {
+  StartAs(to, from, from.length);
+}
+
 bool SameRoot(const LandedPath& a, const LandedPath& b) {
   return a.root == b.root && StartsWith(a.text, a.root, b.text, b.root);
 }
-
-namespace {
-
-// Writes the path, in the long form when `longForm` (false where it has none).
-bool Write(const LandedPath& landed, bool longForm, wchar_t* out, size_t capacity) {
-  FieldWriter w = StartField(out, capacity);
-  const wchar_t* rest = landed.text;
-  bool prefixed = IsDrive(landed) || IsShare(landed);
-  if (longForm && !prefixed && !(landed.text[1] == L'\\' && landed.text[2] == L'?')) {
-    out[0] = 0;  // relative, from the current drive's root, or a device's own name
-    return false;
-  }
-  if (prefixed && (longForm || landed.form != PathForm::kPlain)) {
-    PutText(w, longForm || landed.form == PathForm::kLong ? L"\\\\?\\" : L"\\\\.\\");
-    if (IsShare(landed)) {
-      PutText(w, L"UNC");
-      ++rest;  // "\\server" gives "UNC\server"
-    }
-  } else if (IsRelative(landed)) {
-    rest = landed.length > 1 ? landed.text + 2 : L".";
-  } else if (landed.length == 0) {
-    rest = L"\\";  // the current drive's root
-  }
-  PutText(w, rest);
-  if (IsDrive(landed) && landed.length == 2) PutChar(w, L'\\');  // "C:" alone is not its root
-  if (w.overflow) out[0] = 0;
-  return !w.overflow;
-}
-
-}  // namespace
 
 bool WritePath(const LandedPath& landed, wchar_t* out, size_t capacity) {
   return Write(landed, false, out, capacity);

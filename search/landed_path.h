@@ -50,6 +50,12 @@ bool LiesWithin(const LandedPath& path, const LandedPath& folder);
 
 bool SameRoot(const LandedPath& a, const LandedPath& b);
 
+// Whether the two landed as the same text (case counts: as asked for).
+bool IsSameLanding(const LandedPath& a, const LandedPath& b);
+
+// Copies what `from` holds, no more.
+void CopyLanding(LandedPath& to, const LandedPath& from);
+
 // The path written in its form: "C:\w\a.c", "\\.\C:\w\a.c", "\\?\UNC\srv\s\a.c", "\a.c", and a
 // relative one without its "." root ("..\a.c"). False, and an empty field, when it does not fit.
 bool WritePath(const LandedPath& landed, wchar_t* out, size_t capacity);

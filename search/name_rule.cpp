@@ -3,7 +3,6 @@
 #include <cwchar>
 #include <iterator>
 
-#include "common/fixed_text.h"
 #include "common/path.h"
 #include "search/landed_path.h"
 #include "search/name_text.h"
@@ -42,7 +41,7 @@ struct Folders {
 
 bool IsFolderAt(Folders& folders, const LandedPath& landed) {
   for (size_t i = 0; i < folders.count; ++i)
-    if (wcscmp(folders.known[i].text, landed.text) == 0) return folders.exists[i];
+    if (IsSameLanding(folders.known[i], landed)) return folders.exists[i];
   wchar_t path[kRealPathCapacity];
   FileFacts facts;
   bool exists = WritePath(landed, path, std::size(path)) &&
@@ -50,37 +49,54 @@ bool IsFolderAt(Folders& folders, const LandedPath& landed) {
                 (facts.attributes & kDirectoryAttribute);
   size_t slot = folders.count < std::size(folders.known) ? folders.count++ : folders.next++;
   folders.next %= std::size(folders.known);
-  folders.known[slot] = landed;
+  CopyLanding(folders.known[slot], landed);
   folders.exists[slot] = exists;
   return exists;
 }
 
-// Each ".." must take back a folder that exists: the system folds "x\.." away by the text alone,
-// so "x¥..¥a" printed in code page 932 would stand for another file through a folder that is not
-// there. A ".." with nothing below the root to take back is left to where the name lands.
-Refusal RefusalOfClimbs(Folders& folders, const wchar_t* file, size_t length) {
+// The look-ups one printed name may cost: past them the file system is not asked, and the name is
+// taken for missing (a climb through a folder not looked up for refused).
+constexpr size_t kLookUpsPerName = 8;
+
+// The folders a name's ".." take back from its own parts, in order and each once: the system
+// folds "x\.." away by the text alone, so "x¥..¥a" printed in code page 932 would stand for
+// another file through a folder that is not there. A ".." with nothing of the name's below it to
+// take back is left to where the name lands.
+struct Climbed {
+  LandedPath folders[kLookUpsPerName];
+  size_t count;
+  bool overflow;  // more folders than a name may look up
+};
+
+void Note(Climbed& climbed, const LandedPath& folder) {
+  for (size_t i = climbed.count; i > 0; --i)  // the latest first: a name mostly climbs back to it
+    if (IsSameLanding(climbed.folders[i - 1], folder)) return;
+  if (climbed.count == std::size(climbed.folders))
+    climbed.overflow = true;
+  else
+    CopyLanding(climbed.folders[climbed.count++], folder);
+}
+
+// Lands the name part by part from its root, noting the folders its ".." take back.
+bool LandNoting(const LandedPath& directory, const wchar_t* file, size_t length,
+                LandedPath& landed, Climbed& climbed) {
+  climbed.count = 0;
+  climbed.overflow = false;
   size_t start = RootEndOf(file, length).parts;
-  // From the first dot on: most names have one only, before their extension.
-  const wchar_t* dot = start < length ? wmemchr(file + start, L'.', length - start) : nullptr;
-  size_t dots = dot != nullptr ? static_cast<size_t>(dot - file) : length;
-  while (dots + 1 < length && !(file[dots] == L'.' && file[dots + 1] == L'.')) ++dots;
-  if (dots + 1 >= length) return Refusal::kNone;  // no "..": nothing climbs
-  // Where the name has landed so far, part by part from its root.
-  LandedPath landed;
-  if (!LandName(folders.places.directory, file, start, landed)) return Refusal::kNone;
+  if (!LandName(directory, file, start, landed)) return false;
   size_t depth = 0;  // the name's own parts not yet taken back
   for (size_t at = start; at < length; ++at) {
     size_t end = PartEnd(file, at, length);
     if (IsDots(file + at, end - at, 2)) {
-      if (depth > 0 && !IsFolderAt(folders, landed)) return Refusal::kClimb;
+      if (depth > 0) Note(climbed, landed);
       depth -= depth > 0 ? 1 : 0;
     } else if (end > at && !IsDots(file + at, end - at, 1)) {
       ++depth;
     }
-    if (!LandPart(landed, file + at, end - at)) return Refusal::kNone;
+    if (!LandPart(landed, file + at, end - at)) return false;
     at = end;
   }
-  return Refusal::kNone;
+  return true;
 }
 
 // Judges a reading of the name and looks it up: refused by its text, landing outside the places
@@ -102,15 +118,18 @@ Refusal Judge(Folders& folders, const wchar_t* file, size_t length, const TextVe
   }
   bool server = length >= 2 && IsSeparator(file[0]) && IsSeparator(file[1]);
   LandedPath landed;
-  if (!LandName(places.directory, file, length, landed))
+  Climbed climbed;
+  if (!LandNoting(places.directory, file, length, landed, climbed))
     return server ? Refusal::kServer : Refusal::kNone;  // a server alone, or too long: missing
   if (!WritePath(landed, real.path, std::size(real.path))) return Refusal::kNone;
   bool knownRoot = false;
   if (WhereLands(places, landed, &knownRoot) == Where::kOutside)
     return server && !knownRoot ? Refusal::kServer : Refusal::kOutside;
-  Refusal refusal = RefusalOfClimbs(folders, file, length);
-  if (refusal == Refusal::kNone) real.found = LookUp(folders.files, landed, real.path, real.facts);
-  return refusal;
+  for (size_t i = 0; i < climbed.count; ++i)
+    if (!IsFolderAt(folders, climbed.folders[i])) return Refusal::kClimb;
+  if (climbed.overflow) return Refusal::kClimb;
+  real.found = LookUp(folders.files, landed, real.path, real.facts);
+  return Refusal::kNone;
 }
 
 // The name with yen signs from a folder depth on: each backslash before it a separator, each one
@@ -172,13 +191,9 @@ bool FindYenReading(Folders& folders, const wchar_t* file, size_t length, size_t
   return false;
 }
 
-// The look-ups one printed name may cost: past them the file system is not asked, and the name is
-// taken for missing (a climb through a folder not looked up for refused).
-constexpr int kLookUpsPerName = 8;
-
 struct LookUpBudget {
   const FileSystem& files;
-  int left;
+  size_t left;
 };
 
 bool LookUpWithinBudget(void* user, const wchar_t* path, FileFacts* facts) {

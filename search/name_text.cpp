@@ -56,14 +56,13 @@ TextVerdict JudgeText(const wchar_t* file, size_t length) {
   size_t drive = length >= 3 ? DriveColonEnd(file) : 0;
   size_t device = SIZE_MAX;  // where the first part that is a device's name starts
   bool folds = false;  // a "." or ".." part, an empty one or a "/": landing changes the text
-  // One pass: each character, and each part as its end is reached.
-  for (size_t at = drive, end = drive;; ++end) {
-    wchar_t c = end < length ? file[end] : L'\\';
-    uint8_t kind = c < 0x80 ? kKinds[c] : uint8_t{kName};
-    if (kind == kName) continue;
-    if (kind == kForbidden) return {Refusal::kCharacter, device < at ? device : at, false};
+  // One pass: the characters of each part, then the part.
+  for (size_t at = drive;; ++at) {
+    size_t end = at;
+    while (end < length && (file[end] >= 0x80 || kKinds[file[end]] == kName)) ++end;
+    if (end < length && kKinds[file[end]] == kForbidden)
+      return {Refusal::kCharacter, device < at ? device : at, false};
     size_t n = end - at;
-    folds = folds || c == L'/';
     if (n == 0 || IsDots(file + at, n, 1) || IsDots(file + at, n, 2)) {
       folds = true;
     } else {
@@ -73,7 +72,8 @@ TextVerdict JudgeText(const wchar_t* file, size_t length) {
       if (device == SIZE_MAX && IsDeviceName(file + at, n)) device = at;
     }
     if (end >= length) break;
-    at = end + 1;
+    folds = folds || file[end] == L'/';
+    at = end;
   }
   if (device != SIZE_MAX) return {Refusal::kDevice, device, false};
   // A name whose last part is empty names a folder, no file; and its closing backslash would
