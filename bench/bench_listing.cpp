@@ -245,7 +245,7 @@ long CountedListing(const Workspace& w, const std::wstring& script, Sleeps* slee
   std::wstring command = w.childCommand + L"  " + script;
   wcsncpy(context->commandLine, command.c_str(), kCommandLineLength);
   StartedSearch started = {};
-  if (!StartSearchProcess(context->commandLine, started, Win32Launch())) return -1;
+  if (!StartSearchProcess(context->commandLine, nullptr, started, Win32Launch())) return -1;
   TakeStarted(*context, started);
   sleeps->context = context.get();
   ReaderPlatform reader = Win32Reader();
@@ -296,7 +296,7 @@ int Slow(int lines, int gap) {
   std::wstring command = w.childCommand + L"  bursts:1:" + std::to_wstring(gap) + L":" + w.output;
   wcsncpy(context->commandLine, command.c_str(), kCommandLineLength);
   StartedSearch started = {};
-  if (!StartSearchProcess(context->commandLine, started, Win32Launch())) return 1;
+  if (!StartSearchProcess(context->commandLine, nullptr, started, Win32Launch())) return 1;
   TakeStarted(*context, started);
   ReaderPlatform reader = Win32Reader();
   reader.peek = CountedPeek;
@@ -519,7 +519,7 @@ double HostedListing(const Workspace& w, const std::wstring& script, const BusyH
   double began = Seconds();
   *entries = 0;
   StartedSearch started = {};
-  if (!StartSearchProcess(context->commandLine, started, Win32Launch())) return 0;
+  if (!StartSearchProcess(context->commandLine, nullptr, started, Win32Launch())) return 0;
   TakeStarted(*context, started);
   Search search = SearchOf(*context);
   StartListing(context->reader, search, reader);

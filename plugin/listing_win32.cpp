@@ -122,7 +122,10 @@ extern "C" int WINAPI ApiFindFirst(HANDLE handle, void*, FindRecord* record) {
   CloseSearchHandles(*context);
   StartListing(context->reader, SearchOf(*context), Reader());
   StartedSearch started = {};
-  if (!StartSearchProcess(context->commandLine, started, Win32Launch())) return 0;
+  // In the quoted directory: the names the search prints are read against it.
+  if (!StartSearchProcess(context->commandLine, context->places.directoryPath, started,
+                          Win32Launch()))
+    return 0;
   TakeStarted(*context, started);
   if (ReadFirstOutput(context->reader, SearchOf(*context), Reader()) != Waited::kOutput) return -1;
   if (record == nullptr) return -1;

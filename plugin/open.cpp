@@ -15,9 +15,10 @@ ProfileWord SplitProfile(const wchar_t* argument, wchar_t (&profile)[kProfileCap
   if (quote == word || quote == nullptr) return ProfileWord::kNone;
   size_t length = wcscspn(word, L" \t\"");
   const wchar_t* after = word + length + wcsspn(word + length, L" \t");
-  // A word touching the quote may hold one; a second word before it is a blank inside the name.
-  if (after != quote || word[length] == L'"' || length >= kProfileCapacity)
-    return ProfileWord::kBad;
+  // A second word before the quote is a blank inside the name.
+  if (after != quote) return ProfileWord::kTwoWords;
+  if (word[length] == L'"') return ProfileWord::kTouchesQuote;
+  if (length >= kProfileCapacity) return ProfileWord::kTooLong;
   wcsncpy(profile, word, length);
   profile[length] = 0;
   rest = quote;

@@ -14,7 +14,10 @@ enum class OpenOutcome {
 enum class ProfileWord {
   kNone,  // no word before the quoted directory (or no quoted directory at all)
   kNamed,
-  kBad,  // not one word of at most 63 characters, apart from the quote by a blank
+  // Not a name: what it breaks.
+  kTwoWords,      // a blank inside it
+  kTouchesQuote,  // no blank between it and the quote
+  kTooLong,       // more than 63 characters
 };
 
 // The profile the argument names by a word before its quoted directory (`rg "C:\work" main .`),

@@ -11,6 +11,7 @@
 #include "plugin/api.h"
 #include "plugin/context_win32.h"
 #include "plugin/open.h"
+#include "search/landed_path.h"
 #include "search/process_win32.h"
 
 namespace {
@@ -42,6 +43,15 @@ bool ProfileUsable(const SearchContext& context) {
   return false;
 }
 
+// Whether the quoted directory is a folder, which the search can run in.
+bool IsFolder(const NamedPlaces& places) {
+  wchar_t path[kRealPathCapacity];
+  if (!places.directoryLanded || !WriteLookUpPath(places.directory, path, std::size(path)))
+    return false;
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace
 
 extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord,
@@ -57,11 +67,17 @@ extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord
 
   const wchar_t* rest = argument;
   const wchar_t* profile = context->profile;
+  const char* notAName = nullptr;
   switch (SplitProfile(argument, context->profile, rest)) {
-    case ProfileWord::kBad:
-      HostPrintAnsi(kProfileWordMessage);
-      GlobalFree(context);
-      return nullptr;
+    case ProfileWord::kTwoWords:
+      notAName = kProfileTwoWordsMessage;
+      break;
+    case ProfileWord::kTouchesQuote:
+      notAName = kProfileTouchesQuoteMessage;
+      break;
+    case ProfileWord::kTooLong:
+      notAName = kProfileTooLongMessage;
+      break;
     case ProfileWord::kNamed:
       if (!ProfileUsable(*context)) {
         GlobalFree(context);
@@ -70,6 +86,11 @@ extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord
       break;
     case ProfileWord::kNone:
       break;
+  }
+  if (notAName != nullptr) {
+    HostPrintAnsi(notAName);
+    GlobalFree(context);
+    return nullptr;
   }
 
   context->messageOutput = ReadSwitch(kMessageOutputKey, context->configPath, profile) ? 1 : 0;
@@ -103,7 +124,11 @@ extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord
 
   switch (PrepareSearch(rest, grepCommand, *context, *result)) {
     case OpenOutcome::kOpened:
-      return context;
+      if (IsFolder(context->places)) return context;
+      // The search would run elsewhere, and its names be read against a folder that is not there.
+      HostPrintAnsi(kDirectoryMissingMessage);
+      HostPrint(context->baseDirectory);
+      break;
     case OpenOutcome::kNoSearchArguments:
       HostPrintAnsi(kQuoteDirectoryMessage);
       break;

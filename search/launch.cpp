@@ -36,8 +36,8 @@ enum class Tried : unsigned char { kStarted, kRefusedForNow, kFailed };
 
 // One try at starting the search. Whatever it made and did not hand on is closed when it
 // returns. A start that fails is reported unless it may be tried again (`mayRetry`).
-Tried TryStart(wchar_t* commandLine, bool mayRetry, StartedSearch& started,
-               const LaunchPlatform& p) {
+Tried TryStart(wchar_t* commandLine, const wchar_t* directory, bool mayRetry,
+               StartedSearch& started, const LaunchPlatform& p) {
   Owned outputRead(p), outputWrite(p), errorWrite(p), parentOutput(p);
   if (!p.createPipe(p.user, outputRead.Put(), outputWrite.Put()) ||
       !p.duplicate(p.user, outputWrite.Get(), true, errorWrite.Put()) ||
@@ -58,7 +58,7 @@ Tried TryStart(wchar_t* commandLine, bool mayRetry, StartedSearch& started,
   void* list = nullptr;
   if (!p.listHandles(p.user, inherited, &list)) list = nullptr;
   Owned process(p), thread(p);
-  bool running = p.start(p.user, commandLine, inputRead.Get(), outputWrite.Get(),
+  bool running = p.start(p.user, commandLine, directory, inputRead.Get(), outputWrite.Get(),
                          errorWrite.Get(), list, process.Put(), thread.Put());
   bool again = !running && mayRetry && p.refusedForNow(p.user);
   if (!running && !again) p.reportStartFailure(p.user, commandLine);
@@ -78,8 +78,10 @@ Tried TryStart(wchar_t* commandLine, bool mayRetry, StartedSearch& started,
 
 }  // namespace
 
-bool StartSearchProcess(wchar_t* commandLine, StartedSearch& started, const LaunchPlatform& p) {
-  Tried tried = TryStart(commandLine, /*mayRetry=*/true, started, p);
-  if (tried == Tried::kRefusedForNow) tried = TryStart(commandLine, /*mayRetry=*/false, started, p);
+bool StartSearchProcess(wchar_t* commandLine, const wchar_t* directory, StartedSearch& started,
+                        const LaunchPlatform& p) {
+  Tried tried = TryStart(commandLine, directory, /*mayRetry=*/true, started, p);
+  if (tried == Tried::kRefusedForNow)
+    tried = TryStart(commandLine, directory, /*mayRetry=*/false, started, p);
   return tried == Tried::kStarted;
 }

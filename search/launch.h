@@ -14,10 +14,11 @@ struct LaunchPlatform {
   // What tells the start to pass on these handles and no other. False where the system cannot.
   bool (*listHandles)(void* user, void* const (&handles)[3], void** list);
   void (*freeList)(void* user, void* list);
-  // Starts the command line hidden and suspended with the three standard handles, passing on those
-  // of `list` only (every inheritable handle without one); may modify commandLine.
-  bool (*start)(void* user, wchar_t* commandLine, void* input, void* output, void* error,
-                void* list, void** process, void** thread);
+  // Starts the command line hidden and suspended in `directory` (null: the host's current
+  // directory) with the three standard handles, passing on those of `list` only (every
+  // inheritable handle without one); may modify commandLine.
+  bool (*start)(void* user, wchar_t* commandLine, const wchar_t* directory, void* input,
+                void* output, void* error, void* list, void** process, void** thread);
   bool (*assign)(void* user, void* job, void* process);
   // Lets the suspended child run; where it cannot, the child is ended and false returned.
   bool (*resume)(void* user, void* process, void* thread);
@@ -36,8 +37,9 @@ struct StartedSearch {
   void* job;         // null where there is none
 };
 
-// True when the search runs: `started` then holds its handles. False when it failed: `started` is
-// as it was and nothing made here stays open. A start refused for now is tried once more, with
+// True when the search runs, in `directory` (where the names it prints are read; null: the host's
+// current directory): `started` then holds its handles. False when it failed: `started` is as it
+// was and nothing made here stays open. A start refused for now is tried once more, with
 // everything the first try made closed, before any failure is reported.
-bool StartSearchProcess(wchar_t* commandLine, StartedSearch& started,
+bool StartSearchProcess(wchar_t* commandLine, const wchar_t* directory, StartedSearch& started,
                         const LaunchPlatform& platform);

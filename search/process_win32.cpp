@@ -88,7 +88,8 @@ bool IsFile(void*, const wchar_t* path) {
 
 // The first word's program, looked up in the host's folder, the system's, the Windows folder and
 // the PATH, never in the current directory.
-ProgramLookup LookUpProgram(const wchar_t* commandLine, wchar_t (&program)[kPathCapacity]) {
+ProgramLookup LookUpProgram(const wchar_t* commandLine, const wchar_t* directory,
+                            wchar_t (&program)[kPathCapacity]) {
   wchar_t host[kPathCapacity], system[kPathCapacity], windows[kPathCapacity];
   DWORD n = GetModuleFileNameW(nullptr, host, kPathCapacity);
   if (n == 0 || n >= kPathCapacity) n = 0;
@@ -109,6 +110,7 @@ ProgramLookup LookUpProgram(const wchar_t* commandLine, wchar_t (&program)[kPath
       .systemFolder = system,
       .windowsFolder = windows,
       .path = path,
+      .searchedFolder = directory,
       .isFile = IsFile,
   };
   ProgramLookup lookup = FindProgram(commandLine, places, program);
@@ -116,10 +118,11 @@ ProgramLookup LookUpProgram(const wchar_t* commandLine, wchar_t (&program)[kPath
   return lookup;
 }
 
-bool Start(void*, wchar_t* commandLine, void* input, void* output, void* error, void* list,
-           void** process, void** thread) {
+bool Start(void*, wchar_t* commandLine, const wchar_t* directory, void* input, void* output,
+           void* error, void* list, void** process, void** thread) {
+  if (directory != nullptr && directory[0] == 0) directory = nullptr;
   wchar_t program[kPathCapacity];
-  ProgramLookup lookup = LookUpProgram(commandLine, program);
+  ProgramLookup lookup = LookUpProgram(commandLine, directory, program);
   if (lookup == ProgramLookup::kMissing) {
     SetLastError(ERROR_FILE_NOT_FOUND);  // as the system says of a program it cannot find
     return false;
@@ -138,14 +141,14 @@ bool Start(void*, wchar_t* commandLine, void* input, void* output, void* error, 
   if (list != nullptr) {
     startup.lpAttributeList = Attributes(list);
     ok = CreateProcessW(application, commandLine, nullptr, nullptr, TRUE,
-                        flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, directory,
                         &startup.StartupInfo, &started);
   }
   // A system that refuses the list starts the search with every inheritable handle.
   if (!ok && (list == nullptr || GetLastError() == ERROR_INVALID_PARAMETER)) {
     startup.StartupInfo.cb = sizeof(STARTUPINFOW);
     startup.lpAttributeList = nullptr;
-    ok = CreateProcessW(application, commandLine, nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+    ok = CreateProcessW(application, commandLine, nullptr, nullptr, TRUE, flags, nullptr, directory,
                         &startup.StartupInfo, &started);
   }
   if (!ok) return false;

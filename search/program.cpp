@@ -55,9 +55,20 @@ ProgramLookup FindProgram(const wchar_t* commandLine, const ProgramPlaces& place
     while (word[length] != 0 && !IsBlank(word[length])) ++length;
   }
   if (length == 0) return ProgramLookup::kAsTyped;
-  for (size_t i = 0; i < length; ++i)
-    if (word[i] == L'\\' || word[i] == L'/' || word[i] == L':') return ProgramLookup::kAsTyped;
-  bool addExe = wmemchr(word, L'.', length) == nullptr;
+  size_t name = length;  // where the program's own name starts, after its folders
+  while (name > 0 && !IsSeparator(word[name - 1])) --name;
+  bool addExe = wmemchr(word + name, L'.', length - name) == nullptr;
+  if (name > 0 || wmemchr(word, L':', length) != nullptr) {
+    // A relative folder is the searched folder's, not the host's current directory's.
+    bool relative = !IsSeparator(word[0]) && wmemchr(word, L':', length) == nullptr;
+    const wchar_t* searched = places.searchedFolder;
+    if (!relative || searched == nullptr || searched[0] == 0) return ProgramLookup::kAsTyped;
+    if (FormCandidate(searched, wcslen(searched), word, length, addExe, program) &&
+        places.isFile(places.user, program))
+      return ProgramLookup::kFound;
+    program[0] = 0;
+    return ProgramLookup::kMissing;
+  }
 
   for (const wchar_t* folder : {places.hostFolder, places.systemFolder, places.windowsFolder})
     if (IsIn(folder, wcslen(folder), word, length, addExe, places, program))

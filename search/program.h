@@ -15,18 +15,21 @@ struct ProgramPlaces {
   const wchar_t* systemFolder;
   const wchar_t* windowsFolder;
   const wchar_t* path;  // the PATH: folders separated by ';'
+  // Where the search runs (the quoted directory; null or empty: none). A program named below a
+  // relative folder (".\rg.exe", "tools\rg") is there.
+  const wchar_t* searchedFolder;
   bool (*isFile)(void* user, const wchar_t* path);
 };
 
 enum class ProgramLookup : uint8_t {
-  kAsTyped,  // the first word names a folder (or is empty): the system starts it as typed
+  kAsTyped,  // the first word names an absolute folder (or is empty): the system starts it as typed
   kFound,    // the program's full path is found
   kMissing,  // found nowhere
 };
 
 // Looks up the first word of the command line (a quoted word, or up to the first blank) when it
-// names no folder: no "\", "/" or drive. ".exe" is appended when it has no extension. Only fully
-// qualified folders are searched: never the current directory, nor an empty, "." or relative
-// PATH entry.
+// names no folder (no "\", "/" or drive), or a relative one (below the searched folder). ".exe"
+// is appended when its name has no extension. Only fully qualified folders are searched: never
+// the current directory, nor an empty, "." or relative PATH entry.
 ProgramLookup FindProgram(const wchar_t* commandLine, const ProgramPlaces& places,
                           wchar_t (&program)[kPathCapacity]);

@@ -30,6 +30,7 @@ struct FakeHandles {
   std::vector<std::string> inheritable;
   std::vector<std::string> events;  // the job, the list, the start, the assignment, the resume
   std::wstring reported;            // the command line the start failure named
+  std::wstring directory;           // where the start ran the search
   std::string childIn, childOut, childErr, startList;
   Names listed;                       // the handles the list passes on
   std::set<std::string> openAtStart;  // what the parent held when the child was started
@@ -95,10 +96,11 @@ void FreeListFake(void* user, void* list) {
   CloseFake(user, list);
 }
 
-bool StartFake(void* user, wchar_t*, void* in, void* out, void* err, void* list, void** process,
-               void** thread) {
+bool StartFake(void* user, wchar_t*, const wchar_t* directory, void* in, void* out, void* err,
+               void* list, void** process, void** thread) {
   FakeHandles& f = F(user);
   f.events.push_back("start");
+  f.directory = directory != nullptr ? directory : L"";
   f.refusedNow = f.refusals > 0;
   if (f.refusedNow) --f.refusals;
   if (f.refusedNow || f.Fails()) return false;
@@ -157,7 +159,7 @@ std::unique_ptr<Launch> Launched(const FakeHandles& setting) {
       .reportStartFailure = ReportFake,
   };
   wchar_t command[] = L"findstr /N /I /P  foo";
-  run->started = StartSearchProcess(command, run->search, platform);
+  run->started = StartSearchProcess(command, L"C:\\work", run->search, platform);
   return run;
 }
 
@@ -232,6 +234,7 @@ TEST(LaunchSuccess, ChildInheritsItsThreePipeEndsOnlyAndRunsInItsJob) {
   for (const std::string& name : listed)
     EXPECT_NE(std::find(h.inheritable.begin(), h.inheritable.end(), name), h.inheritable.end());
   EXPECT_EQ(h.startList, "list");
+  EXPECT_EQ(h.directory, L"C:\\work");  // where its names are read
   EXPECT_EQ(h.events,
             (Names{"job", "list", "start", "free list", "assign process to job", "resume"}));
 }

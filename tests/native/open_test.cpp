@@ -128,9 +128,9 @@ TEST(OpenProfile, AWordBeforeTheDirectoryNamesAProfile) {
       {L"\"C:\\w\" main", ProfileWord::kNone, L"", L"\"C:\\w\" main"},
       {L"  \"C:\\w\" main", ProfileWord::kNone, L"", L"  \"C:\\w\" main"},
       {L"rg main", ProfileWord::kNone, L"", L"rg main"},
-      {L"my rg \"C:\\w\" x", ProfileWord::kBad, L"", L"my rg \"C:\\w\" x"},
-      {L"rg\"C:\\w\" x", ProfileWord::kBad, L"", L"rg\"C:\\w\" x"},
-      {L"r\"g \"C:\\w\" x", ProfileWord::kBad, L"", L"r\"g \"C:\\w\" x"},
+      {L"my rg \"C:\\w\" x", ProfileWord::kTwoWords, L"", L"my rg \"C:\\w\" x"},
+      {L"rg\"C:\\w\" x", ProfileWord::kTouchesQuote, L"", L"rg\"C:\\w\" x"},
+      {L"r\"g \"C:\\w\" x", ProfileWord::kTouchesQuote, L"", L"r\"g \"C:\\w\" x"},
   };
   for (const Row& row : rows) {
     wchar_t profile[kProfileCapacity];
@@ -143,7 +143,7 @@ TEST(OpenProfile, AWordBeforeTheDirectoryNamesAProfile) {
   const wchar_t* rest = nullptr;
   std::wstring longest(kProfileCapacity - 1, L'p');
   EXPECT_EQ(SplitProfile((longest + L" \"d\" x").c_str(), profile, rest), ProfileWord::kNamed);
-  EXPECT_EQ(SplitProfile((longest + L"p \"d\" x").c_str(), profile, rest), ProfileWord::kBad);
+  EXPECT_EQ(SplitProfile((longest + L"p \"d\" x").c_str(), profile, rest), ProfileWord::kTooLong);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ Lookup Find(Disk& disk, const wchar_t* commandLine, const wchar_t* path = L"C:\\
       .systemFolder = L"C:\\Windows\\system32",
       .windowsFolder = L"C:\\Windows",
       .path = path,
+      .searchedFolder = L"C:\\work",
       .isFile = IsFileFake,
   };
   wchar_t program[kPathCapacity];
@@ -73,16 +74,41 @@ TEST(ProgramLookup, FirstWordIsSplitAsTheSystemSplitsIt) {
   EXPECT_EQ(disk.asked.back(), L"D:\\tools\\grep.exe");
 }
 
-// A user who names a folder (the current directory on purpose, a relative one, a drive) gets what
-// the system starts; so does an empty first word.
-TEST(ProgramLookup, WordThatNamesAFolderIsStartedAsTyped) {
-  for (const wchar_t* line : {L".\\findstr.exe /N", L"tools\\rg.exe x", L"tools/rg x",
-                              L"\"C:\\Program Files\\rg.exe\" x", L"C:rg.exe", L" leading",
-                              L"", L"\"\" x"}) {
+// A user who names an absolute folder or a drive gets what the system starts; so does an empty
+// first word.
+TEST(ProgramLookup, WordThatNamesAnAbsoluteFolderIsStartedAsTyped) {
+  for (const wchar_t* line : {L"\"C:\\Program Files\\rg.exe\" x", L"C:rg.exe", L"\\bin\\rg x",
+                              L" leading", L"", L"\"\" x"}) {
     Disk disk;
     Lookup lookup = Find(disk, line);
     EXPECT_EQ(lookup.result, ProgramLookup::kAsTyped) << line;
     EXPECT_TRUE(disk.asked.empty()) << line;
+  }
+}
+
+// A relative folder (the searched folder on purpose: ".\rg.exe", "tools\rg") is the searched
+// folder's, where the search runs, never the host's current directory.
+TEST(ProgramLookup, WordThatNamesARelativeFolderIsInTheSearchedFolder) {
+  struct Row {
+    const wchar_t* line;
+    const wchar_t* program;  // empty: missing
+  } rows[] = {
+      {L".\\findstr.exe /N", L"C:\\work\\.\\findstr.exe"},
+      {L"tools\\rg.exe x", L"C:\\work\\tools\\rg.exe"},
+      {L"tools/rg x", L"C:\\work\\tools/rg.exe"},
+      {L"\"my tools\\rg\" x", L"C:\\work\\my tools\\rg.exe"},
+      {L"v1.2\\rg x", L"C:\\work\\v1.2\\rg.exe"},
+      {L"tools\\gone.exe x", L""},
+  };
+  for (const Row& row : rows) {
+    Disk disk;
+    disk.files = {L"C:\\work\\.\\findstr.exe", L"C:\\work\\tools\\rg.exe",
+                  L"C:\\work\\tools/rg.exe", L"C:\\work\\my tools\\rg.exe",
+                  L"C:\\work\\v1.2\\rg.exe"};
+    Lookup lookup = Find(disk, row.line);
+    EXPECT_EQ(lookup.program, row.program) << row.line;
+    EXPECT_EQ(lookup.result, row.program[0] != 0 ? ProgramLookup::kFound : ProgramLookup::kMissing)
+        << row.line;
   }
 }
 

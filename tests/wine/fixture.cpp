@@ -112,6 +112,9 @@ void ForgetEscape() {
 
 void PluginTest::SetUp() {
   folder = MakeTempDirectory();
+  // The folders the tests name for a search that never runs there ("C:\work" and, relative, "d"):
+  // a search opens only on a folder that is there.
+  for (const wchar_t* named : {L"C:\\work", L"d"}) CreateDirectoryW(named, nullptr);
 }
 
 void PluginTest::TearDown() {

@@ -23,7 +23,7 @@ class SearchLaunch : public PluginTest {
     savedPath.resize(size);
     GetEnvironmentVariableW(L"PATH", &savedPath[0], size);
     savedPath.resize(size > 0 ? size - 1 : 0);
-    // The search runs in the host's current directory, as in the file manager.
+    // The host's current directory: the folder being searched, as the file manager keeps it.
     searched = folder + L"searched\\";
     CreateDirectoryW(searched.c_str(), nullptr);
     SetCurrentDirectoryW(searched.c_str());

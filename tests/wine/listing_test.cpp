@@ -14,7 +14,7 @@ class ListingTest : public PluginTest {
     if (!savedDirectory.empty()) SetCurrentDirectoryW(savedDirectory.c_str());
     PluginTest::TearDown();
   }
-  // The search runs in the host's current directory, as in the file manager.
+  // The host's current directory, which the file manager moves about.
   void SearchIn(const std::wstring& directory) {
     wchar_t current[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, current);
@@ -48,6 +48,25 @@ std::string NumberedLines(int count, int matchA, int matchB) {
   for (int i = 1; i <= count; ++i)
     text += (i == matchA || i == matchB ? "  call Foo();\r\n" : "  other();\r\n");
   return text;
+}
+
+// The search runs in the quoted directory, wherever the host's current directory is: the names it
+// prints are read against the folder they were found in, with that file's size, and open it.
+TEST_F(ListingTest, SearchRunsInTheQuotedDirectoryNotTheHosts) {
+  std::wstring quoted = folder + L"quoted", other = folder + L"other";
+  for (const std::wstring& directory : {quoted, other})
+    CreateDirectoryW(directory.c_str(), nullptr);
+  WriteBytes(quoted + L"\\main.c", NumberedLines(5, 3, 0));
+  WriteBytes(other + L"\\main.c", "  call Foo();\r\n");
+  Load({{L"GrepCommand", SgrepCommand()}});
+  SearchIn(other);
+  HANDLE handle = Open(L"\"" + quoted + L"\" foo *.c");
+  Listed listed = List(handle);
+  ASSERT_EQ(listed.names, (Names{L"main.c:3"}));
+  EXPECT_EQ(listed.records[0].sizeLow, Attributes(quoted + L"\\main.c").nFileSizeLow);
+  EXPECT_EQ(api().execute(handle, L"/main.c:3"), 1);
+  EXPECT_EQ(host->Executed(), (Names{L"&EDIT \"" + quoted + L"\\main.c\""}));
+  api().close(handle);
 }
 
 TEST_F(ListingTest, RoadOfOneSearch) {

@@ -103,6 +103,25 @@ TEST_F(OpenTest, UnusableCodePageFailsTheOpenWithTheEntryNamed) {
   }
 }
 
+// ERROR : 次のフォルダーがないか、開けないため、検索しません。
+const std::wstring kDirectoryMissing =
+    L"ERROR : \u6b21\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u304c\u306a\u3044\u304b\u3001"
+    L"\u958b\u3051\u306a\u3044\u305f\u3081\u3001\u691c\u7d22\u3057\u307e\u305b\u3093\u3002";
+
+// A quoted directory that is no folder opens nothing, and says which: the search would run
+// elsewhere, and its names be read against a folder that is not there.
+TEST_F(OpenTest, DirectoryThatIsNoFolderOpensNothingAndIsNamed) {
+  Load();
+  WriteBytes(folder + L"file.txt", "x");
+  BYTE hostRecord[kHostRecordSize] = {};
+  for (const std::wstring& directory :
+       {folder + L"missing", folder + L"file.txt", std::wstring(L"\\\\server\\share\\work")}) {
+    host->calls.clear();
+    EXPECT_EQ(api().open((L"\"" + directory + L"\" x").c_str(), hostRecord, &openResult), nullptr);
+    EXPECT_EQ(host->Printed(), (std::vector<std::wstring>{kDirectoryMissing, directory}));
+  }
+}
+
 TEST_F(OpenTest, ArgumentWithoutQuotedDirectoryPrintsTheMessage) {
   Load({{L"MessageOutput", L"0"}});
   BYTE hostRecord[kHostRecordSize] = {};
@@ -186,7 +205,7 @@ TEST_F(OpenTest, TenThousandOpensAndClosesLeaveNothingBehind) {
 namespace {
 
 // 次のプロファイル (sarvik.ini のセクション) がありません。, にはキーがありません。, の GrepCommand
-// が空です。, and the message for a word that is no profile's name.
+// が空です。, and a message for each rule a profile's name breaks.
 const std::wstring kProfileMissing =
     L"ERROR : \u6b21\u306e\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb (sarvik.ini \u306e\u30bb\u30af"
     L"\u30b7\u30e7\u30f3) \u304c\u3042\u308a\u307e\u305b\u3093\u3002";
@@ -196,11 +215,16 @@ const std::wstring kProfileEmpty =
 const std::wstring kProfileNoCommand =
     L"ERROR : \u6b21\u306e\u30d7\u30ed\u30d5\u30a1\u30a4\u30eb\u306e GrepCommand \u304c\u7a7a"
     L"\u3067\u3059\u3002";
-const std::wstring kProfileWord =
-    L"ERROR : \u30d7\u30ed\u30d5\u30a1\u30a4\u30eb\u540d\u306f\u300c\"\u300d\u3067\u56f2\u3093"
-    L"\u3060 path \u306e\u524d\u306b\u3001\u7a7a\u767d\u3067\u533a\u5207\u3063\u3066\u3001"
-    L"\u7a7a\u767d\u3068\u300c\"\u300d\u3092\u542b\u307e\u306a\u3044 63 \u6587\u5b57\u307e"
-    L"\u3067\u306e 1 \u8a9e\u3067\u66f8\u3044\u3066\u304f\u3060\u3055\u3044\u3002";
+const std::wstring kProfileTwoWords =
+    L"ERROR : \u30d7\u30ed\u30d5\u30a1\u30a4\u30eb\u540d\u306f\u7a7a\u767d\u3092\u542b"
+    L"\u307e\u306a\u3044 1 \u8a9e\u3067\u66f8\u3044\u3066\u304f\u3060\u3055\u3044\u3002";
+const std::wstring kProfileTouchesQuote =
+    L"ERROR : \u30d7\u30ed\u30d5\u30a1\u30a4\u30eb\u540d\u3068\u300c\"\u300d\u3067\u56f2"
+    L"\u3093\u3060\u30d5\u30a9\u30eb\u30c0\u30fc\u306e\u9593\u306b\u7a7a\u767d\u3092\u5165"
+    L"\u308c\u3066\u304f\u3060\u3055\u3044\u3002";
+const std::wstring kProfileTooLong =
+    L"ERROR : \u30d7\u30ed\u30d5\u30a1\u30a4\u30eb\u540d\u306f 63 \u6587\u5b57\u307e\u3067"
+    L"\u3067\u3059\u3002";
 
 // Two profiles with their own tools, code pages and editors, listed and opened one after the
 // other; an open without a word reads [Config] as it always did.
@@ -267,9 +291,9 @@ TEST_F(OpenTest, AProfileThatCannotBeUsedOpensNothing) {
       {L"rg \"C:\\work\" x", {kProfileMissing, L"[rg] " + ini}},
       {L"empty \"C:\\work\" x", {kProfileEmpty, L"[empty] " + ini}},
       {L"NoCommand \"C:\\work\" x", {kProfileNoCommand, L"[NoCommand] " + ini}},
-      {L"my rg \"C:\\work\" x", {kProfileWord}},
-      {L"rg\"C:\\work\" x", {kProfileWord}},
-      {std::wstring(64, L'p') + L" \"C:\\work\" x", {kProfileWord}},
+      {L"my rg \"C:\\work\" x", {kProfileTwoWords}},
+      {L"rg\"C:\\work\" x", {kProfileTouchesQuote}},
+      {std::wstring(64, L'p') + L" \"C:\\work\" x", {kProfileTooLong}},
       {L"rg C:\\work x", {kQuoteMessage}},
   };
   BYTE hostRecord[kHostRecordSize] = {};

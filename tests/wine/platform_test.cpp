@@ -130,13 +130,14 @@ struct RefusedOnce {
   int starts = 0, reports = 0;
 };
 
-bool StartRefusedOnce(void* user, wchar_t* commandLine, void* input, void* output, void* error,
-                      void* list, void** process, void** thread) {
+bool StartRefusedOnce(void* user, wchar_t* commandLine, const wchar_t* directory, void* input,
+                      void* output, void* error, void* list, void** process, void** thread) {
   if (++static_cast<RefusedOnce*>(user)->starts == 1) {
     SetLastError(ERROR_INTERNAL_ERROR);  // as Wine refuses a start now and then
     return false;
   }
-  return Win32Launch().start(nullptr, commandLine, input, output, error, list, process, thread);
+  return Win32Launch().start(nullptr, commandLine, directory, input, output, error, list, process,
+                             thread);
 }
 
 void CountReport(void* user, const wchar_t*) {
@@ -162,7 +163,7 @@ TEST(SearchPlatform, StartRefusedOnceBySystemRunsOnTheSecondTryUnreported) {
     launch.start = StartRefusedOnce;
     launch.reportStartFailure = CountReport;
     StartedSearch started = {};
-    ASSERT_TRUE(StartSearchProcess(context->commandLine, started, launch));
+    ASSERT_TRUE(StartSearchProcess(context->commandLine, nullptr, started, launch));
     TakeStarted(*context, started);
     FindRecord record;
     ReaderPlatform reader = Win32Reader();
@@ -218,7 +219,7 @@ TEST(SearchPlatform, ReaderKeepsPaceWithASearchPrintingInBursts) {
   std::wstring command = ChildCommand() + L" bursts:50:30:" + folder + L"out.txt";
   wcscpy(context->commandLine, command.c_str());
   StartedSearch started = {};
-  ASSERT_TRUE(StartSearchProcess(context->commandLine, started, Win32Launch()));
+  ASSERT_TRUE(StartSearchProcess(context->commandLine, nullptr, started, Win32Launch()));
   TakeStarted(*context, started);
   Sleeps sleeps{context.get()};
   ReaderPlatform reader = Win32Reader();

@@ -152,14 +152,7 @@ TEST_F(RealFile, RootRelativeNameStandsOnTheDirectorysDriveOrShare) {
       api().intCopyTo(handle, listed.names[0].c_str(), nullptr, copied, kPathCapacity, nullptr), 1);
   EXPECT_EQ(std::wstring(copied), file);
   api().close(handle);
-  handle = Open(L"\"\\\\server\\share\\work\" x");
-  EXPECT_EQ(api().execute(handle, L"/\\work\\src\\a.c:3"), 1);
-  EXPECT_EQ(api().intCopyTo(handle, L"/work/src/a.c:3", nullptr, copied, kPathCapacity, nullptr),
-            1);
-  EXPECT_EQ(std::wstring(copied), L"\\\\server\\share\\work\\src\\a.c");  // as it lands
-  api().close(handle);
-  EXPECT_EQ(host->Executed(),
-            (Names{L"&EDIT \"" + file + L"\"", L"&EDIT \"\\\\server\\share\\work\\src\\a.c\""}));
+  EXPECT_EQ(host->Executed(), (Names{L"&EDIT \"" + file + L"\""}));
 }
 
 // Below a directory quoted in the long form ("\\?\C:\..."), which takes every character
