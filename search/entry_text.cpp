@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "search/output.h"
+
 namespace {
 
 bool IsControl(wchar_t c) {
@@ -56,9 +58,15 @@ wchar_t Shown(wchar_t c) {
 
 }  // namespace
 
-uint32_t TextCodePage(const char* text, size_t length, uint32_t configured) {
+size_t PartialUtf8AtEnd(const char* text, size_t length) {
+  static const OutputEncoding utf8 = Utf8Encoding();
+  return PartialCharacterAtEnd(utf8, text, length);
+}
+
+uint32_t TextCodePage(const char* text, size_t length, bool cut, uint32_t configured) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   bool beyondAscii = false;
+  if (cut) length -= PartialUtf8AtEnd(text, length);
   for (size_t at = 0; at < length;) {
     size_t n = Utf8CharacterLength(t + at, length - at);
     if (n == 0) return configured == kUtf8CodePage ? kCp932 : configured;

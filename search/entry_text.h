@@ -15,7 +15,11 @@ constexpr wchar_t kCutMark = 0x2026;  // "…", the last character of a name cut
 // whatever the setting (Japanese UTF-8 is often valid code page 932 too, garbled, so that decides
 // nothing); any other text is read in the configured code page, or in code page 932 where that is
 // UTF-8.
-uint32_t TextCodePage(const char* text, size_t length, uint32_t configured);
+// A text cut by the buffer (`cut`) may end inside a UTF-8 character: those bytes decide nothing.
+uint32_t TextCodePage(const char* text, size_t length, bool cut, uint32_t configured);
+
+// How many bytes at the end of a cut text begin a UTF-8 character whose other bytes are not there.
+size_t PartialUtf8AtEnd(const char* text, size_t length);
 
 // How many bytes a UTF-8 byte-order mark takes at the text's start: 3, or 0 without one.
 size_t ByteOrderMarkLength(const char* text, size_t length);

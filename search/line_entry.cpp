@@ -8,6 +8,7 @@
 #include "common/fixed_text.h"
 #include "search/name_rule.h"
 #include "search/entry_text.h"
+#include "search/output.h"
 
 namespace {
 
@@ -167,7 +168,13 @@ LineShape NameLine(PreviousFile& previous, const Search& s, const char* line, si
   size_t textLength = length - end - 1;
   bool column = end > second;
   uint32_t textCodePage =
-      column || s.entryText ? TextCodePage(text, textLength, s.encoding->codePage) : 0;
+      column || s.entryText ? TextCodePage(text, textLength, cut, s.encoding->codePage) : 0;
+  // A cut text stops before a character whose other bytes were not buffered, in its own reading; a
+  // whole line's text keeps its last character, whatever its bytes look like in another.
+  if (cut && textCodePage == kUtf8CodePage)
+    textLength -= PartialUtf8AtEnd(text, textLength);
+  else if (cut)
+    textLength -= PartialCharacterAtEnd(*s.encoding, text, textLength);
   if (column &&
       !PutColumn(s, line + second + 1, end - second - 1, text, textLength, textCodePage, record))
     return LineShape::kTooLong;

@@ -12,7 +12,8 @@ constexpr size_t kRefillThreshold = 256;
 
 // The next line in the buffer, as far as it is buffered.
 struct BufferedLine {
-  size_t length;    // without its line break, and without a character cut by the buffer's end
+  size_t length;    // without its line break
+  size_t shown;     // what the echo shows of it: without a last character cut short
   size_t next;      // where the line after it starts in the buffer
   size_t buffered;  // what the buffer holds
   bool cut;         // its end is not buffered: the rest comes later, after the buffer's end

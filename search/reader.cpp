@@ -85,10 +85,12 @@ Waited BufferLine(OutputState& o, WaitState& w, const Search& s, const ReaderPla
     line.next = line.length + 1;
     if (line.length > 0 && buffer[line.length - 1] == '\r') --line.length;
   }
-  // A line cut by the buffer's end may stop inside a character; that part of it is not echoed.
-  // Only a byte with its high bit set begins or continues a character of more than one byte.
+  // A line may stop inside a character (cut by the buffer's end, or by the output's): that part of
+  // it is not echoed. Only a byte with its high bit set begins or continues a character of more
+  // than one byte. The line's text is judged on its own bytes (line_entry.cpp).
+  line.shown = line.length;
   if (line.length > 0 && (buffer[line.length - 1] & 0x80) != 0)
-    line.length -= PartialCharacterAtEnd(*s.encoding, buffer, line.length);
+    line.shown -= PartialCharacterAtEnd(*s.encoding, buffer, line.length);
   return Waited::kOutput;
 }
 
@@ -176,7 +178,7 @@ Taken TakeNextLine(ReaderState& r, const Search& s, FindRecord* record, const Re
     // entry; neither does a name that the field would cut. They are passed over, not the end.
     uint32_t codePage = s.encoding->codePage;
     LineShape shape = NameLine(r.previous, s, s.buffer, line.length, line.cut, record, codePage, p);
-    if (s.echo) p.print(p.user, codePage, s.buffer, line.length);  // as the entry's name reads
+    if (s.echo) p.print(p.user, codePage, s.buffer, line.shown);  // as the entry's name reads
     if (shape != LineShape::kEntry) NoteLine(r.unlisted, s, shape, line, r.tally.entries > 0);
     if (*s.closing) return Taken::kClosed;  // from a message that the echo's call dispatched
     // The rest of a line longer than the buffer is dropped by the next look at the output.

@@ -65,7 +65,7 @@ void NoteLine(UnlistedLines& u, const Search& s, LineShape shape, const Buffered
     u.restShape = RestShape::kFilePart;
     FollowRest(u, s.buffer + from, line.next - from, false);
   }
-  KeepUnlisted(u, s, s.buffer, line.length, listedAny);
+  KeepUnlisted(u, s, s.buffer, line.shown, listedAny);
   ++u.count;
 }
 

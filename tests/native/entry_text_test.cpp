@@ -131,7 +131,15 @@ TEST(EntryText, TheTextIsReadAsItsBytesAre) {
       {"\xed\xa0\x80 surrogate", kCp932, kCp932},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(TextCodePage(row.text.data(), row.text.size(), row.configured), row.read) << row.text;
+    EXPECT_EQ(TextCodePage(row.text.data(), row.text.size(), false, row.configured), row.read)
+        << row.text;
+  // Cut by the buffer inside a character: the bytes before the cut decide, as if uncut.
+  for (size_t keep : {1u, 2u}) {
+    std::string cut = std::string("main\xe9\x96\xa2\xe6\x95\xb0", 10) + "\xe3\x81\x82";
+    cut.resize(cut.size() - 3 + keep);
+    EXPECT_EQ(TextCodePage(cut.data(), cut.size(), true, kCp932), kUtf8CodePage) << keep;
+    EXPECT_EQ(TextCodePage(cut.data(), cut.size(), false, kCp932), kCp932) << keep;
+  }
   // Listed: a UTF-8 text under the default setting, its byte-order mark dropped, and ideographic
   // spaces at either end dropped like blanks.
   ListOptions text;
@@ -140,6 +148,31 @@ TEST(EntryText, TheTextIsReadAsItsBytesAre) {
   Listing l = ListWhole(
       "a.c:1:\xef\xbb\xbfmain\xe9\x96\xa2\xe6\x95\xb0\nb.c:2:\xe3\x80\x80x\xe3\x80\x80\n", text);
   EXPECT_EQ(l.names, (std::vector<std::wstring>{L"a.c:1: main\u95a2\u6570", L"b.c:2: x"}));
+}
+
+// A line's text is judged on whole characters: cut by the buffer inside one, a UTF-8 line reads
+// (and counts its column) as it would uncut; a whole line keeps its last character, whatever its
+// bytes would be in the other encoding.
+TEST(EntryText, TextIsJudgedOnWholeCharacters) {
+  ListOptions options;
+  options.columns = true;
+  options.entryText = true;
+  options.toWide = IconvToWide;
+  std::string a = "\xe3\x81\x82";  // "あ" in UTF-8
+  for (size_t pad : {0u, 1u, 2u}) {  // the buffer's end falls on each byte of a character
+    std::string line = "a.c:1:7:" + a + a + "main" + std::string(pad, 'x');
+    while (line.size() < 600) line += a;
+    Listing l = ListWhole(line + "\nb.c:2:x\n", options);
+    ASSERT_EQ(l.names.size(), 2u) << pad;
+    std::wstring start = L"a.c:1:3: \u3042\u3042main" + std::wstring(pad, L'x') + L"\u3042";
+    EXPECT_EQ(l.names[0].substr(0, start.size()), start) << pad;
+  }
+  // Under the UTF-8 setting, a code page 932 line ending in "力" (0x97 0xCD, whose second byte
+  // looks like a UTF-8 lead byte): whole.
+  options.encoding = Utf8Encoding();
+  options.columns = false;
+  Listing l = ListWhole("a.c:1:\x93\xfc\x97\xcd\n", options);
+  EXPECT_EQ(l.names, (std::vector<std::wstring>{L"a.c:1: \u5165\u529b"}));
 }
 
 // How the listing went: the entries, the files they name (runs of one file's entries) and the
