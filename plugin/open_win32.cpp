@@ -52,23 +52,14 @@ bool IsFolder(const NamedPlaces& places) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-}  // namespace
-
-extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord,
-                                 OpenResultRecord* result) {
-  if (argument == nullptr || hostRecord == nullptr || result == nullptr) return nullptr;
-  // From the global heap, not this module's runtime: the address is the host's handle, and
-  // nothing of ours but ApiClose may free it.
-  auto* context =
-      static_cast<SearchContext*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(SearchContext)));
-  if (context == nullptr) return nullptr;
-  memcpy(context->hostRecord, hostRecord, kHostRecordSize);
-  FormConfigPath(g_moduleDirectory, context->configPath, std::size(context->configPath));
-
+// Reads the settings and the argument into a fresh context; false, with the reason in the message
+// area, when the search cannot open.
+bool Opened(SearchContext& context, const wchar_t* argument, OpenResultRecord& result) {
+  FormConfigPath(g_moduleDirectory, context.configPath, std::size(context.configPath));
   const wchar_t* rest = argument;
-  const wchar_t* profile = context->profile;
+  const wchar_t* profile = context.profile;
   const char* notAName = nullptr;
-  switch (SplitProfile(argument, context->profile, rest)) {
+  switch (SplitProfile(argument, context.profile, rest)) {
     case ProfileWord::kTwoWords:
       notAName = kProfileTwoWordsMessage;
       break;
@@ -79,38 +70,33 @@ extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord
       notAName = kProfileTooLongMessage;
       break;
     case ProfileWord::kNamed:
-      if (!ProfileUsable(*context)) {
-        GlobalFree(context);
-        return nullptr;
-      }
+      if (!ProfileUsable(context)) return false;
       break;
     case ProfileWord::kNone:
       break;
   }
   if (notAName != nullptr) {
     HostPrintAnsi(notAName);
-    GlobalFree(context);
-    return nullptr;
+    return false;
   }
 
-  context->messageOutput = ReadSwitch(kMessageOutputKey, context->configPath, profile) ? 1 : 0;
-  context->entryText = ReadSwitch(kEntryTextKey, context->configPath, profile) ? 1 : 0;
-  context->columnNumbers = ReadSwitch(kColumnNumbersKey, context->configPath, profile) ? 1 : 0;
+  context.messageOutput = ReadSwitch(kMessageOutputKey, context.configPath, profile) ? 1 : 0;
+  context.entryText = ReadSwitch(kEntryTextKey, context.configPath, profile) ? 1 : 0;
+  context.columnNumbers = ReadSwitch(kColumnNumbersKey, context.configPath, profile) ? 1 : 0;
 
   wchar_t grepCommand[kGrepCommandCapacity];
-  ReadKey(kGrepCommandKey, kGrepCommandDefault, grepCommand, context->configPath, profile);
+  ReadKey(kGrepCommandKey, kGrepCommandDefault, grepCommand, context.configPath, profile);
   // A profile's search runs what the profile names: an empty command would run the first word.
   if (profile[0] != 0 && grepCommand[0] == 0) {
-    ReportProfile(kProfileNoCommandMessage, *context);
-    GlobalFree(context);
-    return nullptr;
+    ReportProfile(kProfileNoCommandMessage, context);
+    return false;
   }
 
   // Never another code page than the one asked for: an unusable value fails the open.
   wchar_t codePage[kCodePageCapacity];
-  ReadKey(kCodePageKey, kCodePageDefault, codePage, context->configPath, profile);
+  ReadKey(kCodePageKey, kCodePageDefault, codePage, context.configPath, profile);
   uint32_t codePageNumber = ParseCodePage(codePage);
-  if (codePageNumber == 0 || !DescribeCodePage(codePageNumber, context->encoding)) {
+  if (codePageNumber == 0 || !DescribeCodePage(codePageNumber, context.encoding)) {
     wchar_t entry[std::size(kCodePageKey) + std::size(codePage)];  // the key, "=", the value
     FieldWriter line = StartField(entry);
     PutText(line, kCodePageKey);
@@ -118,28 +104,62 @@ extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord
     PutText(line, codePage);
     HostPrintAnsi(kConfigEntryMessage);
     HostPrint(entry);
-    GlobalFree(context);
-    return nullptr;
+    return false;
   }
 
-  switch (PrepareSearch(rest, grepCommand, *context, *result)) {
+  switch (PrepareSearch(rest, grepCommand, context, result)) {
     case OpenOutcome::kOpened:
-      if (IsFolder(context->places)) return context;
+      if (IsFolder(context.places)) return true;
       // The search would run elsewhere, and its names be read against a folder that is not there.
       HostPrintAnsi(kDirectoryMissingMessage);
-      HostPrint(context->baseDirectory);
-      break;
+      HostPrint(context.baseDirectory);
+      return false;
     case OpenOutcome::kNoSearchArguments:
       HostPrintAnsi(kQuoteDirectoryMessage);
-      break;
+      return false;
     case OpenOutcome::kDirectoryTooLong:
       HostPrintAnsi(kDirectoryTooLongMessage);
-      break;
+      return false;
     case OpenOutcome::kCommandLineTooLong:
-      break;
+      return false;
   }
-  GlobalFree(context);
-  return nullptr;
+  return false;
+}
+
+// A context until the host holds it: freed on every way out of the open but the one that hands
+// it over.
+class OwnedContext {
+ public:
+  OwnedContext()
+      : context_(static_cast<SearchContext*>(
+            GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(SearchContext)))) {}
+  ~OwnedContext() {
+    if (context_ != nullptr) GlobalFree(context_);
+  }
+  OwnedContext(const OwnedContext&) = delete;
+  OwnedContext& operator=(const OwnedContext&) = delete;
+  SearchContext* Get() const { return context_; }
+  SearchContext* Release() {
+    SearchContext* context = context_;
+    context_ = nullptr;
+    return context;
+  }
+
+ private:
+  SearchContext* context_;
+};
+
+}  // namespace
+
+extern "C" HANDLE WINAPI ApiOpen(const wchar_t* argument, const void* hostRecord,
+                                 OpenResultRecord* result) {
+  if (argument == nullptr || hostRecord == nullptr || result == nullptr) return nullptr;
+  // From the global heap, not this module's runtime: the address is the host's handle, and
+  // nothing of ours but ApiClose may free it.
+  OwnedContext context;
+  if (context.Get() == nullptr) return nullptr;
+  memcpy(context.Get()->hostRecord, hostRecord, kHostRecordSize);
+  return Opened(*context.Get(), argument, *result) ? context.Release() : nullptr;
 }
 
 void ReleaseContext(SearchContext* context) {
