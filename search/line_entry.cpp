@@ -108,13 +108,23 @@ bool NameEntry(PreviousFile& previous, const Search& s, const NameBytes& name, F
   return true;
 }
 
-// Where the EntryName ends: at the colon after a column (digits after the second colon, then a
-// colon) where the search prints columns, else at the second colon.
-size_t EntryNameEnd(const Search& s, const char* line, size_t length, size_t second) {
-  if (!s.columns) return second;
+// The column a search that prints columns printed after the second colon (digits, then a colon),
+// read once.
+struct PrintedColumn {
+  size_t nameEnd;       // where the EntryName ends: at the column's colon, else at the second
+  uint32_t byteColumn;  // 0 for none, or for more digits than any line the buffer holds
+};
+
+PrintedColumn ReadColumn(const Search& s, const char* line, size_t length, size_t second) {
+  PrintedColumn column = {second, 0};
+  if (!s.columns) return column;
   size_t at = second + 1;
-  while (at < length && line[at] >= '0' && line[at] <= '9') ++at;
-  return at > second + 1 && at < length && line[at] == ':' ? at : second;
+  uint32_t value = 0;
+  for (; at < length && line[at] >= '0' && line[at] <= '9'; ++at)
+    if (at - second <= 9) value = value * 10 + static_cast<uint32_t>(line[at] - '0');
+  if (at > second + 1 && at < length && line[at] == ':')
+    column = {at, at - second - 1 <= 9 ? value : 0};
+  return column;
 }
 
 // The line's text after the EntryName in the record, read in `codePage` (as its bytes are),
@@ -132,14 +142,10 @@ void PutLineText(const char* text, size_t length, uint32_t codePage, FindRecord*
   PutEntryText(record->name, wcslen(record->name), wide, wideLength);
 }
 
-// Puts ":" and the editor's column of the search's byte column (the digits at `digits`) after the
-// EntryName, where the line's text (read in `codePage`) holds that byte. False when the name
-// would not fit the field.
-bool PutColumn(const Search& s, const char* digits, size_t count, const char* text, size_t length,
+// Puts ":" and the editor's column of the search's byte column after the EntryName, where the
+// line's text (read in `codePage`) holds that byte. False when the name would not fit the field.
+bool PutColumn(const Search& s, uint32_t byteColumn, const char* text, size_t length,
                uint32_t codePage, FindRecord* record) {
-  if (count > 9) return true;  // past any line the buffer holds
-  uint32_t byteColumn = 0;
-  for (size_t i = 0; i < count; ++i) byteColumn = byteColumn * 10 + (digits[i] - '0');
   uint32_t column = CharacterColumn(text, length, byteColumn, codePage, *s.encoding);
   if (column == 0) return true;  // not converted: listed without it, and opened at the line
   FieldWriter w = {record->name, std::size(record->name), wcslen(record->name), false};
@@ -161,7 +167,8 @@ LineShape NameLine(PreviousFile& previous, const Search& s, const char* line, si
   size_t second = SecondColon(line, length, first);
   if (second == length) return cut ? LineShape::kUndecided : LineShape::kNoEntry;
   if (!IsLineNumber(line + first + 1, second - first - 1)) return LineShape::kNoEntry;
-  size_t end = EntryNameEnd(s, line, length, second);
+  PrintedColumn printed = ReadColumn(s, line, length, second);
+  size_t end = printed.nameEnd;
   if (!NameEntry(previous, s, {line, first, second}, record, codePage, p))
     return LineShape::kTooLong;
   const char* text = line + end + 1;
@@ -176,7 +183,7 @@ LineShape NameLine(PreviousFile& previous, const Search& s, const char* line, si
   else if (cut)
     textLength -= PartialCharacterAtEnd(*s.encoding, text, textLength);
   if (column &&
-      !PutColumn(s, line + second + 1, end - second - 1, text, textLength, textCodePage, record))
+      !PutColumn(s, printed.byteColumn, text, textLength, textCodePage, record))
     return LineShape::kTooLong;
   if (s.entryText) PutLineText(text, textLength, textCodePage, record, p);
   return LineShape::kEntry;

@@ -105,8 +105,7 @@ void DropLine(OutputState& o, const Search& s, const BufferedLine& line) {
 void ReadWaiting(OutputState& o, WaitState& w, const Search& s, const ReaderPlatform& p) {
   if (o.length > kRefillThreshold || *s.outputRead == nullptr) return;
   // A broken pipe's read fails at once: the end is noted now.
-  if (w.unread > 0 || !p.peek(p.user, *s.outputRead, &w.unread) || w.unread > 0)
-    ReadChunk(o, w, s, p);
+  if (OutputWaiting(w, s, p)) ReadChunk(o, w, s, p);
 }
 
 // Drops a cut line's buffered rest, up to its line feed. True once the line feed (or the output's

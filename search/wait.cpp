@@ -20,14 +20,19 @@ bool EscapePressed(WaitState& w, const ReaderPlatform& p) {
 
 }  // namespace
 
-uint32_t PollWait(uint32_t silentPolls) {
-  return silentPolls < kQuietAfter ? 1u << silentPolls : kPollInterval;
+uint32_t PollWait(uint32_t quietSleeps) {
+  return quietSleeps < kQuietAfter ? 1u << quietSleeps : kPollInterval;
+}
+
+bool OutputWaiting(WaitState& w, const Search& s, const ReaderPlatform& p) {
+  return w.unread > 0 || !p.peek(p.user, *s.outputRead, &w.unread) || w.unread > 0;
 }
 
 void StartWait(WaitState& w, const ReaderPlatform& p) {
   w.escapeHeld = (p.escapeState(p.user) & kEscapeDown) != 0;  // and a press before is forgotten
   w.lastWatch = p.now(p.user);
-  w.silentPolls = 0;
+  w.silent = 0;
+  w.quietSleeps = 0;
   w.slow = 0;
   w.unread = 0;
 }
@@ -52,15 +57,15 @@ Waited WatchWhenDue(WaitState& w, const Search& s, const ReaderPlatform& p) {
 
 Waited WaitForOutput(WaitState& w, const Search& s, const ReaderPlatform& p) {
   while (*s.outputRead != nullptr) {
-    bool silent = w.unread == 0 && p.peek(p.user, *s.outputRead, &w.unread) && w.unread == 0;
+    bool silent = !OutputWaiting(w, s, p);
     uint32_t now = p.now(p.user);
-    if (silent && w.silentPolls == 0) {
+    if (silent && !w.silent) {
       w.silentSince = now;
-      w.silentPolls = 1;
+      w.silent = 1;
     }
     // A silence that ends with less than kBacklog waiting was a search printing a little at a
     // time: the next is waited through. One that ends with more is spun through again.
-    if (!silent && w.silentPolls != 0) w.slow = w.unread < kBacklog;
+    if (!silent && w.silent) w.slow = w.unread < kBacklog;
     // Output, or a pipe empty for a moment only: the host is served by the clock (a pipe kept
     // full never runs dry), and the pipe looked at again at once.
     if (!silent || (!w.slow && now - w.silentSince < kSpinWindow)) {
@@ -74,11 +79,11 @@ Waited WaitForOutput(WaitState& w, const Search& s, const ReaderPlatform& p) {
     // Within the spin window the waits stay short, so that a gap of a few milliseconds is not
     // overslept; past it they grow. The host's messages may take the time the wait would sleep.
     bool early = now - w.silentSince < kSpinWindow;
-    uint32_t wait = early ? 1 : PollWait(w.silentPolls - 1u);
+    uint32_t wait = early ? 1 : PollWait(w.quietSleeps);
     Waited watched = Watch(w, s, wait < kPumpShare ? wait : kPumpShare, p);
     if (watched != Waited::kOutput) return watched;
     p.sleep(p.user, wait);
-    if (!early && w.silentPolls <= kQuietAfter) ++w.silentPolls;
+    if (!early && w.quietSleeps < kQuietAfter) ++w.quietSleeps;
   }
   return Waited::kOutput;
 }

@@ -14,10 +14,12 @@ struct WaitState {
   // Bytes the pipe was last seen to hold that are not read yet: they are read without another
   // look at the pipe, the dearest call of a listing after the read itself.
   uint32_t unread;
-  // Empty polls since the last read that got data (0: none yet): past the spin window the wait
-  // grows with them, so a search printing in bursts is read at its own pace while an idle one is
-  // polled no more often than every poll interval.
-  uint8_t silentPolls;
+  // The pipe was found empty after the last output, at silentSince: a silence began.
+  uint8_t silent;
+  // Sleeps past the spin window in this silence: the wait grows with them, so a search printing
+  // in bursts is read at its own pace while an idle one is polled no more often than every poll
+  // interval.
+  uint8_t quietSleeps;
   // The last silence ended with less than kBacklog waiting: the search prints a little at a time,
   // and its silences are waited through, not spun.
   uint8_t slow;
@@ -49,16 +51,20 @@ constexpr uint32_t kSpinWindow = 5;
 // (a line every few milliseconds) is not spun through next time: the reader waits between lines.
 constexpr uint32_t kBacklog = 1024;
 
-// The wait after `silentPolls` empty polls in a row past the spin window: 1 ms, doubling up to
-// the poll interval. A search prints in bursts; a fixed 100 ms sleep would be spent mostly while
-// it prints.
-uint32_t PollWait(uint32_t silentPolls);
+// The wait after `quietSleeps` sleeps in a row past the spin window: 1 ms, doubling up to the poll
+// interval. A search prints in bursts; a fixed 100 ms sleep would be spent mostly while it prints.
+uint32_t PollWait(uint32_t quietSleeps);
 
 // A read got `got` bytes of output: the next wait starts short again.
-inline void RestartPace(WaitState& w, uint32_t got) {
-  w.silentPolls = 0;
-  w.unread = got < w.unread ? w.unread - got : 0;
+inline void RestartPace(WaitState& wait, uint32_t got) {
+  wait.silent = 0;
+  wait.quietSleeps = 0;
+  wait.unread = got < wait.unread ? wait.unread - got : 0;
 }
+
+// Whether a read gets output at once: bytes seen before and not read yet, else (asking the pipe)
+// bytes it holds now, or a pipe that broke, whose read fails at once. The only look at the pipe.
+bool OutputWaiting(WaitState& wait, const Search& search, const ReaderPlatform& platform);
 
 // Starts a listing's wait: the pace from the start, and the Escape presses made before forgotten
 // (a key still held down counts once it has been released).
