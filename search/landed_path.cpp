@@ -33,10 +33,10 @@ size_t PartEnd(const wchar_t* text, size_t at, size_t length) {
 struct Root {
   enum Kind : uint8_t { kRelative, kFromRoot, kDrive, kShare, kAsWritten } kind;
   PathForm form;
-  bool device;        // written in the long or device form, or as the system's own "\??\"
-  size_t at;          // the drive's letter, or the server's name
-  size_t shareAt;     // the share's name, which ends the root
-  size_t end;         // where the root ends
+  bool device;     // written in the long or device form, or as the system's own "\??\"
+  size_t at;       // the drive's letter, or the server's name
+  size_t shareAt;  // the share's name, which ends the root
+  size_t end;      // where the root ends
 };
 
 // "\\server\share" from `at` (separators before each name skipped): the share ends the root.
@@ -77,8 +77,7 @@ Root RootOf(const wchar_t* path, size_t length) {
 
 // Lands the parts of `path` from `at` on.
 bool LandParts(LandedPath& landed, const wchar_t* path, size_t at, size_t length) {
-  for (at = SkipSeparators(path, at, length); at < length;
-       at = SkipSeparators(path, at, length)) {
+  for (at = SkipSeparators(path, at, length); at < length; at = SkipSeparators(path, at, length)) {
     size_t end = PartEnd(path, at, length);
     if (!LandPart(landed, path + at, end - at)) return false;
     at = end;
@@ -154,8 +153,7 @@ bool Land(const wchar_t* path, size_t length, LandedPath& landed) {
       break;
     case Root::kShare:
       // A server alone, or a share without its server, is no folder a name can stand in.
-      if (PartEnd(path, root.at, length) == root.at || root.end == root.shareAt)
-        w.overflow = true;
+      if (PartEnd(path, root.at, length) == root.at || root.end == root.shareAt) w.overflow = true;
       PutText(w, L"\\\\");
       PutText(w, path + root.at, PartEnd(path, root.at, length) - root.at);
       PutChar(w, L'\\');
@@ -199,8 +197,7 @@ bool LandPart(LandedPath& landed, const wchar_t* part, size_t length) {
   return true;
 }
 
-bool LandName(const LandedPath& directory, const wchar_t* name, size_t length,
-              LandedPath& landed) {
+bool LandName(const LandedPath& directory, const wchar_t* name, size_t length, LandedPath& landed) {
   Root root = RootOf(name, length);
   if (root.kind == Root::kRelative || (root.kind == Root::kFromRoot && IsRelative(directory)))
     StartAs(landed, directory, directory.length);

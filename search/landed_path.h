@@ -41,8 +41,7 @@ bool LandPart(LandedPath& landed, const wchar_t* part, size_t length);
 // Where a name printed by the search lands under the directory: an absolute name (a drive and a
 // separator, or a share) alone; one from a separator on the directory's drive or share (below a
 // relative directory, under it); any other under the directory.
-bool LandName(const LandedPath& directory, const wchar_t* name, size_t length,
-              LandedPath& landed);
+bool LandName(const LandedPath& directory, const wchar_t* name, size_t length, LandedPath& landed);
 
 // Whether the path lands in the folder or is the folder itself: the same root, and the folder's
 // parts the first of the path's (without case, as the system compares names).

@@ -37,38 +37,40 @@ enum class Tried : unsigned char { kStarted, kRefusedForNow, kFailed };
 // One try at starting the search. Whatever it made and did not hand on is closed when it
 // returns. A start that fails is reported unless it may be tried again (`mayRetry`).
 Tried TryStart(wchar_t* commandLine, const wchar_t* directory, bool mayRetry,
-               StartedSearch& started, const LaunchPlatform& p) {
-  Owned outputRead(p), outputWrite(p), errorWrite(p), parentOutput(p);
-  if (!p.createPipe(p.user, outputRead.Put(), outputWrite.Put()) ||
-      !p.duplicate(p.user, outputWrite.Get(), true, errorWrite.Put()) ||
-      !p.duplicate(p.user, outputRead.Get(), false, parentOutput.Put()))
+               StartedSearch& started, const LaunchPlatform& platform) {
+  Owned outputRead(platform), outputWrite(platform), errorWrite(platform), parentOutput(platform);
+  if (!platform.createPipe(platform.user, outputRead.Put(), outputWrite.Put()) ||
+      !platform.duplicate(platform.user, outputWrite.Get(), true, errorWrite.Put()) ||
+      !platform.duplicate(platform.user, outputRead.Get(), false, parentOutput.Put()))
     return Tried::kFailed;
   outputRead.Reset();  // the child must not inherit a read end of its own output
-  Owned inputRead(p), inputWrite(p), parentInput(p);
-  if (!p.createPipe(p.user, inputRead.Put(), inputWrite.Put()) ||
-      !p.duplicate(p.user, inputWrite.Get(), false, parentInput.Put()))
+  Owned inputRead(platform), inputWrite(platform), parentInput(platform);
+  if (!platform.createPipe(platform.user, inputRead.Put(), inputWrite.Put()) ||
+      !platform.duplicate(platform.user, inputWrite.Get(), false, parentInput.Put()))
     return Tried::kFailed;
   inputWrite.Reset();
 
   // Without a job (where none can be made) the search still runs, and without a list it inherits
   // every inheritable handle.
-  Owned job(p);
-  p.createJob(p.user, job.Put());
+  Owned job(platform);
+  platform.createJob(platform.user, job.Put());
   void* const inherited[3] = {inputRead.Get(), outputWrite.Get(), errorWrite.Get()};
   void* list = nullptr;
-  if (!p.listHandles(p.user, inherited, &list)) list = nullptr;
-  Owned process(p), thread(p);
-  bool running = p.start(p.user, commandLine, directory, inputRead.Get(), outputWrite.Get(),
-                         errorWrite.Get(), list, process.Put(), thread.Put());
-  bool again = !running && mayRetry && p.refusedForNow(p.user);
-  if (!running && !again) p.reportStartFailure(p.user, commandLine);
-  if (list != nullptr) p.freeList(p.user, list);
+  if (!platform.listHandles(platform.user, inherited, &list)) list = nullptr;
+  Owned process(platform), thread(platform);
+  bool running =
+      platform.start(platform.user, commandLine, directory, inputRead.Get(), outputWrite.Get(),
+                     errorWrite.Get(), list, process.Put(), thread.Put());
+  bool again = !running && mayRetry && platform.refusedForNow(platform.user);
+  if (!running && !again) platform.reportStartFailure(platform.user, commandLine);
+  if (list != nullptr) platform.freeList(platform.user, list);
   if (!running) return again ? Tried::kRefusedForNow : Tried::kFailed;
 
   // Put in the job before it runs, so every process it starts belongs to the job too.
-  if (job.Get() != nullptr && !p.assign(p.user, job.Get(), process.Get())) job.Reset();
-  if (!p.resume(p.user, process.Get(), thread.Get())) {
-    p.reportStartFailure(p.user, commandLine);
+  if (job.Get() != nullptr && !platform.assign(platform.user, job.Get(), process.Get()))
+    job.Reset();
+  if (!platform.resume(platform.user, process.Get(), thread.Get())) {
+    platform.reportStartFailure(platform.user, commandLine);
     return Tried::kFailed;
   }
   // The parent keeps no write end of the output pipe, so the pipe breaks when the child ends.
@@ -79,9 +81,9 @@ Tried TryStart(wchar_t* commandLine, const wchar_t* directory, bool mayRetry,
 }  // namespace
 
 bool StartSearchProcess(wchar_t* commandLine, const wchar_t* directory, StartedSearch& started,
-                        const LaunchPlatform& p) {
-  Tried tried = TryStart(commandLine, directory, /*mayRetry=*/true, started, p);
+                        const LaunchPlatform& platform) {
+  Tried tried = TryStart(commandLine, directory, /*mayRetry=*/true, started, platform);
   if (tried == Tried::kRefusedForNow)
-    tried = TryStart(commandLine, directory, /*mayRetry=*/false, started, p);
+    tried = TryStart(commandLine, directory, /*mayRetry=*/false, started, platform);
   return tried == Tried::kStarted;
 }

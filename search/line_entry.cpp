@@ -40,9 +40,10 @@ struct WideName {
 };
 
 WideName Widen(const NameBytes& name, uint32_t codePage, wchar_t* out, size_t capacity,
-               const ReaderPlatform& p) {
+               const ReaderPlatform& platform) {
   size_t length = 0;
-  Decoded decoded = p.toWide(p.user, codePage, name.text, name.length, out, capacity, &length);
+  Decoded decoded =
+      platform.toWide(platform.user, codePage, name.text, name.length, out, capacity, &length);
   size_t tail = name.length - name.filePart;
   size_t filePart = length >= tail ? length - tail : 0;
   if (decoded != Decoded::kTooLong && out[filePart] != L':') filePart = FirstColon(out, length);
@@ -51,23 +52,23 @@ WideName Widen(const NameBytes& name, uint32_t codePage, wchar_t* out, size_t ca
 
 // The facts of the real file a wide name's file part stands for (the failure values when it names
 // none, or is refused); true when it names one.
-bool FindFile(const Search& s, const wchar_t* name, size_t filePart, FileFacts& facts,
-              const ReaderPlatform& p) {
+bool FindFile(const Search& search, const wchar_t* name, size_t filePart, FileFacts& facts,
+              const ReaderPlatform& platform) {
   RealFile real;
-  FindRealFile(s.names, name, filePart, {p.user, p.lookUp}, real);
+  FindRealFile(search.names, name, filePart, {platform.user, platform.lookUp}, real);
   facts = real.facts;
   return real.found;
 }
 
 // Takes the other code page's reading of the name when its bytes are valid text there and it
 // names an existing file: its name then goes into the record, its facts into `facts`.
-bool NamesFileReadOtherwise(const Search& s, const NameBytes& name, FindRecord* record,
-                            uint32_t& codePage, FileFacts& facts, const ReaderPlatform& p) {
+bool NamesFileReadOtherwise(const Search& search, const NameBytes& name, FindRecord* record,
+                            uint32_t& codePage, FileFacts& facts, const ReaderPlatform& platform) {
   if (!HasHighBytes(name.text, name.filePart)) return false;
   wchar_t wide[kPathCapacity];
   FileFacts found;
-  WideName other = Widen(name, OtherCodePage(codePage), wide, std::size(wide), p);
-  if (other.decoded != Decoded::kValid || !FindFile(s, wide, other.filePart, found, p))
+  WideName other = Widen(name, OtherCodePage(codePage), wide, std::size(wide), platform);
+  if (other.decoded != Decoded::kValid || !FindFile(search, wide, other.filePart, found, platform))
     return false;
   facts = found;
   CopyText(record->name, wide);
@@ -86,19 +87,19 @@ void PutFacts(FindRecord* record, const FileFacts& file) {
 // Names the entry in the record, with its real file's facts, and tells the code page whose
 // reading named the file. False when the name does not fit the field: cut, it would name another
 // file.
-bool NameEntry(PreviousFile& previous, const Search& s, const NameBytes& name, FindRecord* record,
-               uint32_t& codePage, const ReaderPlatform& p) {
+bool NameEntry(PreviousFile& previous, const Search& search, const NameBytes& name,
+               FindRecord* record, uint32_t& codePage, const ReaderPlatform& platform) {
   // One file's matches follow each other: the same bytes name the same file, in the reading that
   // named it, with the facts it gave. A reading may hold replacement marks and read alike for
   // names that differ: only the bytes tell.
   bool same = previous.codePage != 0 && memcmp(name.text, previous.filePart, name.filePart) == 0 &&
               previous.filePart[name.filePart] == 0;
   if (same) codePage = previous.codePage;
-  WideName wide = Widen(name, codePage, record->name, std::size(record->name), p);
+  WideName wide = Widen(name, codePage, record->name, std::size(record->name), platform);
   if (wide.decoded == Decoded::kTooLong) return false;
   if (!same) {
-    if (!FindFile(s, record->name, wide.filePart, previous.facts, p))
-      NamesFileReadOtherwise(s, name, record, codePage, previous.facts, p);
+    if (!FindFile(search, record->name, wide.filePart, previous.facts, platform))
+      NamesFileReadOtherwise(search, name, record, codePage, previous.facts, platform);
     memcpy(previous.filePart, name.text, name.filePart);
     previous.filePart[name.filePart] = 0;
     previous.codePage = codePage;
@@ -115,9 +116,9 @@ struct PrintedColumn {
   uint32_t byteColumn;  // 0 for none, or for more digits than any line the buffer holds
 };
 
-PrintedColumn ReadColumn(const Search& s, const char* line, size_t length, size_t second) {
+PrintedColumn ReadColumn(const Search& search, const char* line, size_t length, size_t second) {
   PrintedColumn column = {second, 0};
-  if (!s.columns) return column;
+  if (!search.columns) return column;
   size_t at = second + 1;
   uint32_t value = 0;
   for (; at < length && line[at] >= '0' && line[at] <= '9'; ++at)
@@ -130,13 +131,13 @@ PrintedColumn ReadColumn(const Search& s, const char* line, size_t length, size_
 // The line's text after the EntryName in the record, read in `codePage` (as its bytes are),
 // without a byte-order mark.
 void PutLineText(const char* text, size_t length, uint32_t codePage, FindRecord* record,
-                 const ReaderPlatform& p) {
+                 const ReaderPlatform& platform) {
   size_t mark = ByteOrderMarkLength(text, length);
   text += mark;
   length -= mark;
   wchar_t wide[kOutputBufferLength + 1];
   size_t wideLength = 0;
-  if (p.toWide(p.user, codePage, text, length, wide, std::size(wide), &wideLength) ==
+  if (platform.toWide(platform.user, codePage, text, length, wide, std::size(wide), &wideLength) ==
       Decoded::kTooLong)
     return;
   PutEntryText(record->name, wcslen(record->name), wide, wideLength);
@@ -144,9 +145,9 @@ void PutLineText(const char* text, size_t length, uint32_t codePage, FindRecord*
 
 // Puts ":" and the editor's column of the search's byte column after the EntryName, where the
 // line's text (read in `codePage`) holds that byte. False when the name would not fit the field.
-bool PutColumn(const Search& s, uint32_t byteColumn, const char* text, size_t length,
+bool PutColumn(const Search& search, uint32_t byteColumn, const char* text, size_t length,
                uint32_t codePage, FindRecord* record) {
-  uint32_t column = CharacterColumn(text, length, byteColumn, codePage, *s.encoding);
+  uint32_t column = CharacterColumn(text, length, byteColumn, codePage, *search.encoding);
   if (column == 0) return true;  // not converted: listed without it, and opened at the line
   FieldWriter w = {record->name, std::size(record->name), wcslen(record->name), false};
   PutChar(w, L':');
@@ -161,30 +162,31 @@ void StartNaming(PreviousFile& previous) {
   previous.runs = 0;
 }
 
-LineShape NameLine(PreviousFile& previous, const Search& s, const char* line, size_t length,
-                   bool cut, FindRecord* record, uint32_t& codePage, const ReaderPlatform& p) {
+LineShape NameLine(PreviousFile& previous, const Search& search, const char* line, size_t length,
+                   bool cut, FindRecord* record, uint32_t& codePage,
+                   const ReaderPlatform& platform) {
   size_t first = FirstColon(line, length);
   size_t second = SecondColon(line, length, first);
   if (second == length) return cut ? LineShape::kUndecided : LineShape::kNoEntry;
   if (!IsLineNumber(line + first + 1, second - first - 1)) return LineShape::kNoEntry;
-  PrintedColumn printed = ReadColumn(s, line, length, second);
+  PrintedColumn printed = ReadColumn(search, line, length, second);
   size_t end = printed.nameEnd;
-  if (!NameEntry(previous, s, {line, first, second}, record, codePage, p))
+  if (!NameEntry(previous, search, {line, first, second}, record, codePage, platform))
     return LineShape::kTooLong;
   const char* text = line + end + 1;
   size_t textLength = length - end - 1;
   bool column = end > second;
-  uint32_t textCodePage =
-      column || s.entryText ? TextCodePage(text, textLength, cut, s.encoding->codePage) : 0;
+  uint32_t textCodePage = column || search.entryText
+                              ? TextCodePage(text, textLength, cut, search.encoding->codePage)
+                              : 0;
   // A cut text stops before a character whose other bytes were not buffered, in its own reading; a
   // whole line's text keeps its last character, whatever its bytes look like in another.
   if (cut && textCodePage == kUtf8CodePage)
     textLength -= PartialUtf8AtEnd(text, textLength);
   else if (cut)
-    textLength -= PartialCharacterAtEnd(*s.encoding, text, textLength);
-  if (column &&
-      !PutColumn(s, printed.byteColumn, text, textLength, textCodePage, record))
+    textLength -= PartialCharacterAtEnd(*search.encoding, text, textLength);
+  if (column && !PutColumn(search, printed.byteColumn, text, textLength, textCodePage, record))
     return LineShape::kTooLong;
-  if (s.entryText) PutLineText(text, textLength, textCodePage, record, p);
+  if (search.entryText) PutLineText(text, textLength, textCodePage, record, platform);
   return LineShape::kEntry;
 }

@@ -78,8 +78,8 @@ void Note(Climbed& climbed, const LandedPath& folder) {
 }
 
 // Lands the name part by part from its root, noting the folders its ".." take back.
-bool LandNoting(const LandedPath& directory, const wchar_t* file, size_t length,
-                LandedPath& landed, Climbed& climbed) {
+bool LandNoting(const LandedPath& directory, const wchar_t* file, size_t length, LandedPath& landed,
+                Climbed& climbed) {
   climbed.count = 0;
   climbed.overflow = false;
   size_t start = RootEndOf(file, length).parts;
@@ -107,7 +107,8 @@ Refusal Judge(Folders& folders, const wchar_t* file, size_t length, const TextVe
   if (text.refusal != Refusal::kNone) return text.refusal;
   const NamedPlaces& places = folders.places;
   if (!places.directoryLanded) return Refusal::kOutside;
-  if (text.plain && places.joinsPlainly && places.directoryPathLength + 1 + length < kPathCapacity) {
+  if (text.plain && places.joinsPlainly &&
+      places.directoryPathLength + 1 + length < kPathCapacity) {
     // Below the directory as printed: joined, with nothing to fold or judge.
     wmemcpy(real.path, places.directoryPath, places.directoryPathLength);
     real.path[places.directoryPathLength] = L'\\';
@@ -142,8 +143,8 @@ bool FindYenReading(Folders& folders, const wchar_t* file, size_t length, size_t
   if (wmemchr(file, L'\\', length) == nullptr) return false;  // no reading but the printed one
   size_t at = RootEndOf(file, length).parts;
   LandedPath prefix;
-  bool landed = folders.places.directoryLanded &&
-                LandName(folders.places.directory, file, at, prefix);
+  bool landed =
+      folders.places.directoryLanded && LandName(folders.places.directory, file, at, prefix);
   for (;;) {  // the leading "." and ".." parts
     while (at < length && IsSeparator(file[at])) ++at;
     size_t end = PartEnd(file, at, length);

@@ -1,7 +1,8 @@
 // The name rule: which real file a name the search printed stands for.
 //  1. Refused by its text alone, before anything is looked up: a device or long-form path, a
 //     device's name as any part ("CON", "sub\nul.txt"), what no Windows file name holds
-//     (" < > | ? * : or a control character, a part ending in a dot or a blank), an empty last part.
+//     (" < > | ? * : or a control character, a part ending in a dot or a blank), an empty last
+//     part.
 //  2. It lands where the system would take it: joined to the directory, "." and ".." folded.
 //  3. It must land in a place: the quoted directory, or a path the user wrote for the tool
 //     (named_places.h). Each ".." must take back a folder that exists; a server must be a place's.

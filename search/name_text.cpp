@@ -55,7 +55,7 @@ TextVerdict JudgeText(const wchar_t* file, size_t length) {
   if (RootEndOf(file, length).device) return {Refusal::kDevice, 0, false};
   size_t drive = length >= 3 ? DriveColonEnd(file) : 0;
   size_t device = SIZE_MAX;  // where the first part that is a device's name starts
-  bool folds = false;  // a "." or ".." part, an empty one or a "/": landing changes the text
+  bool folds = false;        // a "." or ".." part, an empty one or a "/": landing changes the text
   // One pass: the characters of each part, then the part.
   for (size_t at = drive;; ++at) {
     size_t end = at;

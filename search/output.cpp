@@ -1,19 +1,19 @@
 #include "search/output.h"
 
-bool IsLeadByteAt(const OutputEncoding& e, const char* start, const char* p) {
-  if (!IsLeadByte(e, *p)) return false;
-  const char* run = p;
-  while (run > start && IsLeadByte(e, run[-1])) --run;
-  return (p - run) % 2 == 0;
+bool IsLeadByteAt(const OutputEncoding& encoding, const char* start, const char* at) {
+  if (!IsLeadByte(encoding, *at)) return false;
+  const char* run = at;
+  while (run > start && IsLeadByte(encoding, run[-1])) --run;
+  return (at - run) % 2 == 0;
 }
 
-size_t PartialCharacterAtEnd(const OutputEncoding& e, const char* line, size_t length) {
+size_t PartialCharacterAtEnd(const OutputEncoding& encoding, const char* line, size_t length) {
   if (length == 0) return 0;
-  switch (e.structure) {
+  switch (encoding.structure) {
     case ByteStructure::kSingleByte:
       return 0;
     case ByteStructure::kDoubleByte:
-      return IsLeadByteAt(e, line, line + length - 1) ? 1 : 0;
+      return IsLeadByteAt(encoding, line, line + length - 1) ? 1 : 0;
     case ByteStructure::kUtf8: {
       size_t continuations = 0;
       while (continuations < 3 && continuations < length &&

@@ -10,7 +10,7 @@ void StartTally(Tally& tally, uint32_t now) {
 }
 
 void ReportTally(const Tally& tally, uint32_t files, uint32_t now, bool stopped, bool ended,
-                 uint32_t exitCode, const ReaderPlatform& p) {
+                 uint32_t exitCode, const ReaderPlatform& platform) {
   unsigned long tenths = (static_cast<unsigned long>(now - tally.startedAt) + 50) / 100;
   unsigned long entries = tally.entries;
   char line[sizeof(kStoppedFormat) + 4 * 10];
@@ -22,9 +22,9 @@ void ReportTally(const Tally& tally, uint32_t files, uint32_t now, bool stopped,
   else
     snprintf(line, sizeof(line), kSummaryFormat, entries, static_cast<unsigned long>(files),
              tenths / 10, tenths % 10);
-  PrintText(p, line);
+  PrintText(platform, line);
   if (!ended || exitCode < 2) return;
   char code[sizeof(kExitCodeFormat) + 10];
   snprintf(code, sizeof(code), kExitCodeFormat, static_cast<unsigned long>(exitCode));
-  PrintText(p, code);
+  PrintText(platform, code);
 }
