@@ -87,7 +87,7 @@ uint32_t CharacterColumn(const char* text, size_t length, uint32_t byteColumn, u
   static const OutputEncoding cp932 = Cp932Encoding();
   const OutputEncoding& lead = codePage == kCp932 ? cp932 : encoding;
   const auto* t = reinterpret_cast<const unsigned char*>(text);
-  size_t at = codePage == kUtf8CodePage ? ByteOrderMarkLength(text, length) : 0;
+  size_t at = 0;
   uint32_t units = 0;
   while (at < bytes) {
     size_t n = 1;

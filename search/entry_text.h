@@ -25,8 +25,9 @@ size_t PartialUtf8AtEnd(const char* text, size_t length);
 size_t ByteOrderMarkLength(const char* text, size_t length);
 
 // The column an editor takes for a search's byte column (1 for the text's first byte): the UTF-16
-// units of the text's first `byteColumn` - 1 bytes read in `codePage`, plus one. A byte-order mark
-// counts none, a character outside the basic plane two, a tab one; a byte inside a character
+// units of the text's first `byteColumn` - 1 bytes read in `codePage`, plus one (the text without
+// its byte-order mark). A character outside the basic plane counts two, a tab one; a byte inside a
+// character
 // stands at that character. 0 where the text holds fewer bytes (past the line's end, or past what
 // the buffer held of it) or the byte column is 0. `encoding` is the output's, for the lead bytes of
 // a double-byte code page other than 932.

@@ -128,13 +128,9 @@ PrintedColumn ReadColumn(const Search& search, const char* line, size_t length, 
   return column;
 }
 
-// The line's text after the EntryName in the record, read in `codePage` (as its bytes are),
-// without a byte-order mark.
+// The line's text after the EntryName in the record, read in `codePage` (as its bytes are).
 void PutLineText(const char* text, size_t length, uint32_t codePage, FindRecord* record,
                  const ReaderPlatform& platform) {
-  size_t mark = ByteOrderMarkLength(text, length);
-  text += mark;
-  length -= mark;
   wchar_t wide[kOutputBufferLength + 1];
   size_t wideLength = 0;
   if (platform.toWide(platform.user, codePage, text, length, wide, std::size(wide), &wideLength) ==
@@ -173,8 +169,15 @@ LineShape NameLine(PreviousFile& previous, const Search& search, const char* lin
   size_t end = printed.nameEnd;
   if (!NameEntry(previous, search, {line, first, second}, record, codePage, platform))
     return LineShape::kTooLong;
+  // A byte-order mark where the text starts is no character of it: neither shown nor counted, in
+  // any reading. The search counted its bytes; a byte inside it stands at the text's start.
   const char* text = line + end + 1;
   size_t textLength = length - end - 1;
+  const size_t mark = ByteOrderMarkLength(text, textLength);
+  text += mark;
+  textLength -= mark;
+  uint32_t byteColumn = printed.byteColumn;
+  if (byteColumn != 0) byteColumn = byteColumn > mark ? byteColumn - mark : 1;
   bool column = end > second;
   uint32_t textCodePage = column || search.entryText
                               ? TextCodePage(text, textLength, cut, search.encoding->codePage)
@@ -185,7 +188,7 @@ LineShape NameLine(PreviousFile& previous, const Search& search, const char* lin
     textLength -= PartialUtf8AtEnd(text, textLength);
   else if (cut)
     textLength -= PartialCharacterAtEnd(*search.encoding, text, textLength);
-  if (column && !PutColumn(search, printed.byteColumn, text, textLength, textCodePage, record))
+  if (column && !PutColumn(search, byteColumn, text, textLength, textCodePage, record))
     return LineShape::kTooLong;
   if (search.entryText) PutLineText(text, textLength, textCodePage, record, platform);
   return LineShape::kEntry;

@@ -95,7 +95,6 @@ TEST(EntryColumns, ByteColumnsBecomeTheEditorsCharacterColumns) {
   const std::string utf8 = "\xe3\x80\x80\xe5\x85\xa8 main";  // "　全 main"
   const std::string sjis = "\x81\x40\x91\x53 main";          // the same in code page 932
   const std::string astral = "\xf0\x9f\x98\x80x";            // an emoji: two units
-  const std::string bom = "\xef\xbb\xbf\xe5\x85\xa8x";
   struct Row {
     const std::string& text;
     uint32_t byteColumn, codePage, column;
@@ -103,7 +102,7 @@ TEST(EntryColumns, ByteColumnsBecomeTheEditorsCharacterColumns) {
       {utf8, 8, kUtf8CodePage, 4},   {utf8, 1, kUtf8CodePage, 1},   {utf8, 5, kUtf8CodePage, 2},
       {utf8, 12, kUtf8CodePage, 8},  {utf8, 13, kUtf8CodePage, 0},  {utf8, 0, kUtf8CodePage, 0},
       {sjis, 6, kCp932, 4},          {sjis, 4, kCp932, 2},          {sjis, 11, kCp932, 0},
-      {astral, 5, kUtf8CodePage, 3}, {astral, 3, kUtf8CodePage, 1}, {bom, 7, kUtf8CodePage, 2},
+      {astral, 5, kUtf8CodePage, 3}, {astral, 3, kUtf8CodePage, 1},
   };
   for (const Row& row : rows)
     EXPECT_EQ(CharacterColumn(row.text.data(), row.text.size(), row.byteColumn, row.codePage,
@@ -112,6 +111,24 @@ TEST(EntryColumns, ByteColumnsBecomeTheEditorsCharacterColumns) {
         << row.byteColumn << " of " << row.text;
   // A tab is one unit; plain ASCII keeps its number.
   EXPECT_EQ(CharacterColumn("\tint x", 6, 6, kCp932, Cp932Encoding()), 6u);
+}
+
+// A byte-order mark where a line's text starts is neither shown nor counted, whatever the text's
+// reading; a column inside it stands at the text's start.
+TEST(EntryColumns, AByteOrderMarkIsNeitherShownNorCounted) {
+  ListOptions options;
+  options.columns = true;
+  options.entryText = true;
+  options.toWide = IconvToWide;
+  const std::string mark = "\xef\xbb\xbf";
+  const std::string lines[] = {
+      "a.c:1:7:" + mark + "\xe5\x85\xa8x\n",  // UTF-8 "全x", at "x"
+      "b.c:2:6:" + mark + "\x91\x53x\n",      // code page 932 "全x", at "x"
+      "c.c:3:2:" + mark + "x\n",              // inside the mark
+  };
+  Listing l = ListWhole(lines[0] + lines[1] + lines[2], options);
+  EXPECT_EQ(l.names,
+            (std::vector<std::wstring>{L"a.c:1:2: \u5168x", L"b.c:2:2: \u5168x", L"c.c:3:1: x"}));
 }
 
 // Valid UTF-8 past ASCII is UTF-8 whatever the setting; anything else as the setting says, or as
@@ -158,7 +175,7 @@ TEST(EntryText, TextIsJudgedOnWholeCharacters) {
   options.columns = true;
   options.entryText = true;
   options.toWide = IconvToWide;
-  std::string a = "\xe3\x81\x82";  // "あ" in UTF-8
+  std::string a = "\xe3\x81\x82";    // "あ" in UTF-8
   for (size_t pad : {0u, 1u, 2u}) {  // the buffer's end falls on each byte of a character
     std::string line = "a.c:1:7:" + a + a + "main" + std::string(pad, 'x');
     while (line.size() < 600) line += a;
