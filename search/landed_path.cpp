@@ -19,16 +19,6 @@ bool StartsWith(const wchar_t* text, size_t length, const wchar_t* prefix, size_
   return true;
 }
 
-size_t SkipSeparators(const wchar_t* text, size_t at, size_t length) {
-  while (at < length && IsSeparator(text[at])) ++at;
-  return at;
-}
-
-size_t PartEnd(const wchar_t* text, size_t at, size_t length) {
-  while (at < length && !IsSeparator(text[at])) ++at;
-  return at;
-}
-
 // What a path stands on, as written.
 struct Root {
   enum Kind : uint8_t { kRelative, kFromRoot, kDrive, kShare, kAsWritten } kind;

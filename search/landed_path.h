@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/path.h"
 #include "common/records.h"
 
 // How the path was written, and is written again: the long form ("\\?\") takes every character
@@ -22,6 +23,17 @@ struct LandedPath {
   size_t length;  // characters of `text`
   PathForm form;
 };
+
+// Where the separators from `at` end, and where the part from `at` ends (at a separator or at
+// `length`): either separator, as the system reads them.
+inline size_t SkipSeparators(const wchar_t* text, size_t at, size_t length) {
+  while (at < length && IsSeparator(text[at])) ++at;
+  return at;
+}
+inline size_t PartEnd(const wchar_t* text, size_t at, size_t length) {
+  while (at < length && !IsSeparator(text[at])) ++at;
+  return at;
+}
 
 // Where the parts of a path begin: after its root and the separators that follow it. A name
 // written in the long or device form ("\\?\", "\\.\", "\??\", with either separator) is `device`.

@@ -169,6 +169,9 @@ LineShape NameLine(PreviousFile& previous, const Search& search, const char* lin
   size_t end = printed.nameEnd;
   if (!NameEntry(previous, search, {line, first, second}, record, codePage, platform))
     return LineShape::kTooLong;
+  bool column = end > second;
+  // Without a column or the text in the name, the line's text is neither shown nor counted.
+  if (!column && !search.entryText) return LineShape::kEntry;
   // A byte-order mark where the text starts is no character of it: neither shown nor counted, in
   // any reading. The search counted its bytes; a byte inside it stands at the text's start.
   const char* text = line + end + 1;
@@ -178,10 +181,7 @@ LineShape NameLine(PreviousFile& previous, const Search& search, const char* lin
   textLength -= mark;
   uint32_t byteColumn = printed.byteColumn;
   if (byteColumn != 0) byteColumn = byteColumn > mark ? byteColumn - mark : 1;
-  bool column = end > second;
-  uint32_t textCodePage = column || search.entryText
-                              ? TextCodePage(text, textLength, cut, search.encoding->codePage)
-                              : 0;
+  uint32_t textCodePage = TextCodePage(text, textLength, cut, search.encoding->codePage);
   // A cut text stops before a character whose other bytes were not buffered, in its own reading; a
   // whole line's text keeps its last character, whatever its bytes look like in another.
   if (cut && textCodePage == kUtf8CodePage)

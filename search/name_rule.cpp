@@ -12,16 +12,8 @@ namespace {
 constexpr uint32_t kDirectoryAttribute = 0x10;  // FILE_ATTRIBUTE_DIRECTORY
 constexpr wchar_t kYen = 0x00A5;
 
-size_t PartEnd(const wchar_t* text, size_t at, size_t length) {
-  while (at < length && !IsSeparator(text[at])) ++at;
-  return at;
-}
-
-// Asks for the landed path, written as `written` where that is how the system reaches it.
-bool LookUp(const FileSystem& files, const LandedPath& landed, const wchar_t* written,
-            FileFacts& facts) {
-  if (landed.form != PathForm::kLong && wcslen(written) < kPathCapacity)
-    return files.lookUp(files.user, written, &facts);
+// Asks for the landed path as the system reaches it.
+bool LookUp(const FileSystem& files, const LandedPath& landed, FileFacts& facts) {
   wchar_t path[kRealPathCapacity];
   return WriteLookUpPath(landed, path, std::size(path)) && files.lookUp(files.user, path, &facts);
 }
@@ -42,11 +34,8 @@ struct Folders {
 bool IsFolderAt(Folders& folders, const LandedPath& landed) {
   for (size_t i = 0; i < folders.count; ++i)
     if (IsSameLanding(folders.known[i], landed)) return folders.exists[i];
-  wchar_t path[kRealPathCapacity];
   FileFacts facts;
-  bool exists = WritePath(landed, path, std::size(path)) &&
-                LookUp(folders.files, landed, path, facts) &&
-                (facts.attributes & kDirectoryAttribute);
+  bool exists = LookUp(folders.files, landed, facts) && (facts.attributes & kDirectoryAttribute);
   size_t slot = folders.count < std::size(folders.known) ? folders.count++ : folders.next++;
   folders.next %= std::size(folders.known);
   CopyLanding(folders.known[slot], landed);
@@ -124,12 +113,12 @@ Refusal Judge(Folders& folders, const wchar_t* file, size_t length, const TextVe
     return server ? Refusal::kServer : Refusal::kNone;  // a server alone, or too long: missing
   if (!WritePath(landed, real.path, std::size(real.path))) return Refusal::kNone;
   bool knownRoot = false;
-  if (WhereLands(places, landed, &knownRoot) == Where::kOutside)
+  if (!LandsInAPlace(places, landed, &knownRoot))
     return server && !knownRoot ? Refusal::kServer : Refusal::kOutside;
   for (size_t i = 0; i < climbed.count; ++i)
     if (!IsFolderAt(folders, climbed.folders[i])) return Refusal::kClimb;
   if (climbed.overflow) return Refusal::kClimb;
-  real.found = LookUp(folders.files, landed, real.path, real.facts);
+  real.found = LookUp(folders.files, landed, real.facts);
   return Refusal::kNone;
 }
 
@@ -146,7 +135,7 @@ bool FindYenReading(Folders& folders, const wchar_t* file, size_t length, size_t
   bool landed =
       folders.places.directoryLanded && LandName(folders.places.directory, file, at, prefix);
   for (;;) {  // the leading "." and ".." parts
-    while (at < length && IsSeparator(file[at])) ++at;
+    at = SkipSeparators(file, at, length);
     size_t end = PartEnd(file, at, length);
     if (end == length || !(IsDots(file + at, end - at, 1) || IsDots(file + at, end - at, 2))) break;
     landed = landed && LandPart(prefix, file + at, end - at);
@@ -161,11 +150,10 @@ bool FindYenReading(Folders& folders, const wchar_t* file, size_t length, size_t
     if (end == length || at >= refusedAt || IsDots(file + at, end - at, 1) ||
         IsDots(file + at, end - at, 2) || !LandPart(prefix, file + at, end - at))
       break;
-    at = end;
-    while (at < length && IsSeparator(file[at])) ++at;
+    at = SkipSeparators(file, end, length);
     // The directory, a named place and the folders above them are the user's: only a folder
     // inside them is looked up.
-    bool inside = WhereLands(folders.places, prefix) != Where::kOutside;
+    bool inside = LandsInAPlace(folders.places, prefix);
     if (HoldsAPlace(folders.places, prefix)) {
       if (inside) depths[count++] = at;
     } else if (inside && IsFolderAt(folders, prefix)) {

@@ -119,16 +119,16 @@ void LandPlaces(const wchar_t* baseDirectory, const wchar_t* commandLine, size_t
   }
 }
 
-Where WhereLands(const NamedPlaces& places, const LandedPath& path, bool* knownRoot) {
-  if (places.directoryLanded && LiesWithin(path, places.directory)) return Where::kDirectory;
+bool LandsInAPlace(const NamedPlaces& places, const LandedPath& path, bool* knownRoot) {
+  if (places.directoryLanded && LiesWithin(path, places.directory)) return true;
   bool root = places.directoryLanded && SameRoot(path, places.directory);
-  Where where = Where::kOutside;
-  for (size_t i = 0; i < places.count && where == Where::kOutside; ++i) {
-    if (LiesWithin(path, places.places[i])) where = Where::kNamedPlace;
+  bool inside = false;
+  for (size_t i = 0; i < places.count && !inside; ++i) {
+    inside = LiesWithin(path, places.places[i]);
     root = root || SameRoot(path, places.places[i]);
   }
   if (knownRoot != nullptr) *knownRoot = root;
-  return where;
+  return inside;
 }
 
 bool HoldsAPlace(const NamedPlaces& places, const LandedPath& path) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "search/landed_path.h"
 
@@ -32,10 +31,9 @@ struct NamedPlaces {
 void LandPlaces(const wchar_t* baseDirectory, const wchar_t* commandLine, size_t searchWordsAt,
                 NamedPlaces& places);
 
-enum class Where : uint8_t { kDirectory, kNamedPlace, kOutside };
-
-// Where the path lands; `knownRoot` whether a place stands on its root (its drive or share).
-Where WhereLands(const NamedPlaces& places, const LandedPath& path, bool* knownRoot = nullptr);
+// Whether the path lands in the directory or a named place; `knownRoot` whether a place stands on
+// its root (its drive or share).
+bool LandsInAPlace(const NamedPlaces& places, const LandedPath& path, bool* knownRoot = nullptr);
 
 // Whether a place lies within the path: the path is the directory, a named place, or a folder
 // above one of them.

@@ -29,8 +29,8 @@ bool FormCandidate(const wchar_t* folder, size_t length, const wchar_t* word, si
   return !w.overflow;
 }
 
-bool IsIn(const wchar_t* folder, size_t length, const wchar_t* word, size_t wordLength,
-          bool addExe, const ProgramPlaces& places, wchar_t (&program)[kPathCapacity]) {
+bool IsIn(const wchar_t* folder, size_t length, const wchar_t* word, size_t wordLength, bool addExe,
+          const ProgramPlaces& places, wchar_t (&program)[kPathCapacity]) {
   // A PATH entry may stand in double quotes.
   if (length >= 2 && folder[0] == L'"' && folder[length - 1] == L'"') {
     ++folder;
@@ -58,9 +58,10 @@ ProgramLookup FindProgram(const wchar_t* commandLine, const ProgramPlaces& place
   size_t name = length;  // where the program's own name starts, after its folders
   while (name > 0 && !IsSeparator(word[name - 1])) --name;
   bool addExe = wmemchr(word + name, L'.', length - name) == nullptr;
-  if (name > 0 || wmemchr(word, L':', length) != nullptr) {
+  bool drive = wmemchr(word, L':', length) != nullptr;
+  if (name > 0 || drive) {
     // A relative folder is the searched folder's, not the host's current directory's.
-    bool relative = !IsSeparator(word[0]) && wmemchr(word, L':', length) == nullptr;
+    bool relative = !IsSeparator(word[0]) && !drive;
     const wchar_t* searched = places.searchedFolder;
     if (!relative || searched == nullptr || searched[0] == 0) return ProgramLookup::kAsTyped;
     if (FormCandidate(searched, wcslen(searched), word, length, addExe, program) &&
