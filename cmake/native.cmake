@@ -8,6 +8,7 @@ add_subdirectory(${GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
 
 add_executable(native_tests
   tests/native/config_test.cpp
+  tests/native/editor_column_test.cpp
   tests/native/entry_test.cpp
   tests/native/entry_text_test.cpp
   tests/native/file_line_test.cpp

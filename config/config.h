@@ -30,6 +30,11 @@ constexpr size_t kGrepCommandCapacity = 8192;
 inline constexpr wchar_t kCommandKey[] = L"Command";
 inline constexpr wchar_t kShiftCommandKey[] = L"ShiftCommand";
 inline constexpr wchar_t kEntryTemplateDefault[] = L"&EDIT %s";
+// How each template's %c counts: "utf16" (the listed column) by default, or "characters", "tabs"
+// or "display" for an editor that counts otherwise.
+inline constexpr wchar_t kCommandColumnKey[] = L"CommandColumn";
+inline constexpr wchar_t kShiftCommandColumnKey[] = L"ShiftCommandColumn";
+constexpr size_t kColumnUnitCapacity = 32;
 // The code page of the search program's output.
 inline constexpr wchar_t kCodePageKey[] = L"CodePage";
 inline constexpr wchar_t kCodePageDefault[] = L"932";

@@ -56,6 +56,20 @@ int32_t ColumnOf(const wchar_t* text) {
   return end > digits && (*end == L':' || *end == 0) ? LineNumberOf(digits) : 1;
 }
 
+// The listed column recounted in `unit` over line `line` of the file at `path`; as listed where
+// the line cannot be read or ends before it. A first column is the first in every unit.
+int32_t ColumnIn(ColumnUnit unit, const SearchContext& context, const wchar_t* path, int32_t line,
+                 int32_t column, const LineSource& lines) {
+  if (unit.count == ColumnCount::kUtf16 || column <= 1 || line <= 0) return column;
+  char bytes[kEditorLineCapacity];
+  size_t length = 0;
+  bool cut = false;
+  if (!lines.read(lines.user, path, line, bytes, std::size(bytes), &length, &cut)) return column;
+  uint32_t recounted =
+      EditorColumn(bytes, length, cut, static_cast<uint32_t>(column), context.encoding, unit);
+  return recounted != 0 ? static_cast<int32_t>(recounted) : column;
+}
+
 // Puts the real path for the %s whose letter is at `letter`, so that the editor's runtime
 // (CommandLineToArgvW and the C runtime split alike) reads it whole within one argument: as it
 // stands within the template's own quotes, else in quotes of its own, which join a quoted stretch
@@ -110,7 +124,8 @@ TemplatePlan RecognizeTemplate(const wchar_t* t) {
 }
 
 EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_t* entryPath,
-                                      const wchar_t* entryTemplate, const FileSystem& files,
+                                      const wchar_t* entryTemplate, ColumnUnit unit,
+                                      const FileSystem& files, const LineSource& lines,
                                       RealFile& real, wchar_t (&command)[kEntryCommandCapacity]) {
   command[0] = 0;
   TemplatePlan plan = RecognizeTemplate(entryTemplate);
@@ -133,6 +148,9 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
   if (real.refusal != Refusal::kNone) return EntryCommandOutcome::kRefused;
   const wchar_t* path = real.path;
   if (path[0] == 0 || !IsReachable(path)) return EntryCommandOutcome::kTooLong;
+  bool wantsColumn = false;
+  for (size_t k = 0; k < plan.count; ++k) wantsColumn |= entryTemplate[plan.at[k] + 1] == L'c';
+  if (wantsColumn) column = ColumnIn(unit, context, path, line, column, lines);
 
   FieldWriter out = StartField(command);
   size_t quotes = 0;  // the template's own quotes so far: odd within a quoted stretch

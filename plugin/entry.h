@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "search/name_rule.h"
 #include "plugin/context.h"
+#include "plugin/editor_column.h"
+#include "search/name_rule.h"
 
 // The host's room for a command: the template's own text and a quoted real path.
 constexpr size_t kEntryCommandCapacity = 520;
@@ -27,19 +28,22 @@ enum class EntryCommandOutcome {
   kBuilt,
   kBadTemplate,  // no usable placeholder, or another conversion before them
   kBadEntry,     // no entry, or one of 260 characters or more after its leading "/"
-  kRefused,      // the name is refused as printed and no reading of it names a file (`real` says why)
-  kTooLong,      // the expanded command does not fit its field, or the real path passes the
-                 // system's limit and is relative
+  kRefused,  // the name is refused as printed and no reading of it names a file (`real` says why)
+  kTooLong,  // the expanded command does not fit its field, or the real path passes the
+             // system's limit and is relative
 };
 
 // Expands the template for an entry path ("/" followed by the EntryName), on the real file that
 // the name stands for (`real`). The line number follows the last colon; where the context's
 // listing writes columns or text after the line number, the file part ends at the first colon
-// instead, the line number follows it, and a column may follow that (%c is 1 without one). The
+// instead, the line number follows it, and a column may follow that (%c is 1 without one). %c
+// counts in `unit`: in another unit than the listed one, the column is recounted over the file's
+// line (`lines`), and stays as listed where that line cannot be read or ends before it. The
 // template is never used as a printf format: only its placeholders and "%%" pairs before them are
 // expanded.
 EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_t* entryPath,
-                                      const wchar_t* entryTemplate, const FileSystem& files,
+                                      const wchar_t* entryTemplate, ColumnUnit unit,
+                                      const FileSystem& files, const LineSource& lines,
                                       RealFile& real, wchar_t (&command)[kEntryCommandCapacity]);
 
 // What ApiIntCopyTo writes: the real path of the EntryName into the host's buffer, zero-filled,

@@ -1,6 +1,9 @@
 // Executing an entry through the host's Exec, and giving the host an entry's real path.
 #include <windows.h>
 
+#include <iterator>
+
+#include "common/fixed_text.h"
 #include "config/config.h"
 #include "host/bridge.h"
 #include "host/texts.h"
@@ -32,20 +35,74 @@ const char* RefusalMessage(Refusal refusal) {
   return kRefusedCharacterMessage;
 }
 
+// Up to `capacity` bytes of a line of a file, for a column recounted over it. A file is read up
+// to 64 MiB for its line: past that the listed column stands.
+bool ReadFileLine(void*, const wchar_t* path, int32_t line, char* bytes, size_t capacity,
+                  size_t* length, bool* cut) {
+  constexpr uint64_t kMostRead = 64u << 20;
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char chunk[16384];
+  int32_t atLine = 1;
+  uint64_t read = 0;
+  DWORD got = 0;
+  *length = 0;
+  *cut = false;
+  bool ended = false;  // the line's end, or as much of it as `bytes` holds, has been read
+  while (!ended && read < kMostRead && ReadFile(file, chunk, sizeof chunk, &got, nullptr) &&
+         got > 0) {
+    read += got;
+    for (DWORD i = 0; i < got && !ended; ++i) {
+      char byte = chunk[i];
+      if (atLine < line) {
+        atLine += byte == '\n';
+      } else if (byte == '\n') {
+        ended = true;
+      } else if (*length == capacity) {
+        *cut = ended = true;
+      } else {
+        bytes[(*length)++] = byte;
+      }
+    }
+  }
+  CloseHandle(file);
+  if (atLine < line) return false;
+  if (!*cut && *length > 0 && bytes[*length - 1] == '\r') --*length;
+  return true;
+}
+
 // Says which entry was refused and why: nothing is run or handed to the host for it.
 void ReportRefusal(Refusal refusal, const wchar_t* entryName) {
   HostPrintAnsi(RefusalMessage(refusal));
   HostPrint(entryName);
 }
 
-int ExecuteEntry(HANDLE handle, const wchar_t* entryPath, const wchar_t* key) {
+int ExecuteEntry(HANDLE handle, const wchar_t* entryPath, const wchar_t* key,
+                 const wchar_t* columnKey) {
   if (handle == nullptr) return 0;
   const auto* context = static_cast<const SearchContext*>(handle);
   wchar_t entryTemplate[kEntryTemplateCapacity];
   ReadKey(key, kEntryTemplateDefault, entryTemplate, context->configPath, context->profile);
+  wchar_t columnValue[kColumnUnitCapacity];
+  ReadKey(columnKey, L"", columnValue, context->configPath, context->profile);
+  ColumnUnit unit;
+  if (!ParseColumnUnit(columnValue, unit)) {
+    wchar_t entry[std::size(kShiftCommandColumnKey) + std::size(columnValue)];  // key=value
+    FieldWriter line = StartField(entry);
+    PutText(line, columnKey);
+    PutChar(line, L'=');
+    PutText(line, columnValue);
+    HostPrintAnsi(kConfigEntryMessage);
+    HostPrint(entry);
+    return 0;
+  }
   wchar_t command[kEntryCommandCapacity];
   RealFile real;
-  switch (BuildEntryCommand(*context, entryPath, entryTemplate, Win32Files(), real, command)) {
+  const LineSource lines = {nullptr, ReadFileLine};
+  switch (BuildEntryCommand(*context, entryPath, entryTemplate, unit, Win32Files(), lines, real,
+                            command)) {
     case EntryCommandOutcome::kBuilt:
       return HostExec(command) ? 1 : 0;
     case EntryCommandOutcome::kBadTemplate:
@@ -65,11 +122,11 @@ int ExecuteEntry(HANDLE handle, const wchar_t* entryPath, const wchar_t* key) {
 }  // namespace
 
 extern "C" int WINAPI ApiExecute(HANDLE handle, const wchar_t* entryPath) {
-  return ExecuteEntry(handle, entryPath, kCommandKey);
+  return ExecuteEntry(handle, entryPath, kCommandKey, kCommandColumnKey);
 }
 
 extern "C" int WINAPI ApiExecute2(HANDLE handle, const wchar_t* entryPath) {
-  return ExecuteEntry(handle, entryPath, kShiftCommandKey);
+  return ExecuteEntry(handle, entryPath, kShiftCommandKey, kShiftCommandColumnKey);
 }
 
 extern "C" int WINAPI ApiIntCopyTo(HANDLE handle, const wchar_t* entryName, void*,

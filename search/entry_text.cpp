@@ -19,9 +19,10 @@ bool IsBlank(wchar_t c) {
 size_t Utf8CharacterLength(const unsigned char* t, size_t left) {
   unsigned lead = t[0];
   if (lead < 0x80) return 1;
-  size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-             : lead >= 0xF0 && lead <= 0xF4                            ? 4
-                                                                        : 0;
+  size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
+             : lead >= 0xE0 && lead <= 0xEF ? 3
+             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                            : 0;
   if (n == 0 || left < n) return 0;
   for (size_t i = 1; i < n; ++i)
     if ((t[i] & 0xC0) != 0x80) return 0;
@@ -80,27 +81,35 @@ size_t ByteOrderMarkLength(const char* text, size_t length) {
   return length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
 }
 
+TextCharacter CharacterAt(const char* text, size_t length, size_t at, uint32_t codePage,
+                          const OutputEncoding& encoding) {
+  static const OutputEncoding cp932 = Cp932Encoding();
+  const OutputEncoding& lead = codePage == kCp932 ? cp932 : encoding;
+  const auto* t = reinterpret_cast<const unsigned char*>(text) + at;
+  if (codePage == kUtf8CodePage) {
+    size_t n = Utf8CharacterLength(t, length - at);
+    if (n == 0) return {1, 0xFFFD, false};
+    uint32_t code = n == 1 ? t[0] : t[0] & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) code = code << 6 | (t[i] & 0x3F);
+    return {n, code, false};
+  }
+  if (lead.structure == ByteStructure::kDoubleByte && IsLeadByte(lead, text[at]) && at + 1 < length)
+    return {2, 0, true};
+  return {1, t[0], false};
+}
+
 uint32_t CharacterColumn(const char* text, size_t length, uint32_t byteColumn, uint32_t codePage,
                          const OutputEncoding& encoding) {
   if (byteColumn == 0 || byteColumn - 1 > length) return 0;
   const size_t bytes = byteColumn - 1;
-  static const OutputEncoding cp932 = Cp932Encoding();
-  const OutputEncoding& lead = codePage == kCp932 ? cp932 : encoding;
-  const auto* t = reinterpret_cast<const unsigned char*>(text);
   size_t at = 0;
   uint32_t units = 0;
   while (at < bytes) {
-    size_t n = 1;
-    if (codePage == kUtf8CodePage) {
-      n = Utf8CharacterLength(t + at, length - at);
-      if (n == 0) n = 1;
-    } else if (lead.structure == ByteStructure::kDoubleByte && IsLeadByte(lead, text[at]) &&
-               at + 1 < length) {
-      n = 2;
-    }
-    if (at + n > bytes) break;  // the byte is inside this character: it stands at its start
-    units += n == 4 ? 2 : 1;
-    at += n;
+    TextCharacter character = CharacterAt(text, length, at, codePage, encoding);
+    if (at + character.bytes > bytes)
+      break;  // the byte is inside this character: it stands at its start
+    units += Utf16Units(character);
+    at += character.bytes;
   }
   return units + 1;
 }

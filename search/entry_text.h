@@ -24,6 +24,25 @@ size_t PartialUtf8AtEnd(const char* text, size_t length);
 // How many bytes a UTF-8 byte-order mark takes at the text's start: 3, or 0 without one.
 size_t ByteOrderMarkLength(const char* text, size_t length);
 
+// A character of a line's text read in a code page: how many bytes it takes, and what it is: its
+// code point in UTF-8 (U+FFFD for a byte that starts none), its byte in a single-byte character,
+// 0 for a double-byte character (`doubleByte`: one in the basic plane, shown wide).
+struct TextCharacter {
+  size_t bytes;
+  uint32_t code;
+  bool doubleByte;
+};
+
+// The character at byte `at` (< length) of a text read in `codePage`. `encoding` is the output's,
+// for the lead bytes of a double-byte code page other than 932.
+TextCharacter CharacterAt(const char* text, size_t length, size_t at, uint32_t codePage,
+                          const OutputEncoding& encoding);
+
+// How many UTF-16 units the character takes: two outside the basic plane.
+inline uint32_t Utf16Units(const TextCharacter& character) {
+  return character.code > 0xFFFF ? 2 : 1;
+}
+
 // The column an editor takes for a search's byte column (1 for the text's first byte): the UTF-16
 // units of the text's first `byteColumn` - 1 bytes read in `codePage`, plus one (the text without
 // its byte-order mark). A character outside the basic plane counts two, a tab one; a byte inside a

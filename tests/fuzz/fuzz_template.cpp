@@ -204,9 +204,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& command = *reinterpret_cast<wchar_t(*)[kEntryCommandCapacity]>(guarded);
   // A file system that holds nothing: no folder, so every ".." taking back a part is refused.
   FileSystem nothing = {nullptr, [](void*, const wchar_t*, FileFacts*) { return false; }};
+  // The listed column is never recounted: no line is read.
+  LineSource noLines = {nullptr, [](void*, const wchar_t*, int32_t, char*, size_t, size_t*, bool*) {
+                          abort();
+                          return false;
+                        }};
   RealFile real;
-  EntryCommandOutcome outcome =
-      BuildEntryCommand(*context, entry.c_str(), entryTemplate.c_str(), nothing, real, command);
+  EntryCommandOutcome outcome = BuildEntryCommand(*context, entry.c_str(), entryTemplate.c_str(),
+                                                  kListedColumn, nothing, noLines, real, command);
   for (size_t i = kEntryCommandCapacity; i < kEntryCommandCapacity + 16; ++i)
     if (guarded[i] != L'#') abort();
 

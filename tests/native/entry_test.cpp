@@ -24,6 +24,10 @@ std::unique_ptr<SearchContext> ContextFor(const wchar_t* baseDirectory) {
 // Holds nothing: every name is missing, none is refused for a folder it names.
 const FileSystem kNoFiles = {nullptr, [](void*, const wchar_t*, FileFacts*) { return false; }};
 
+// Reads no line: a column in another unit stays as listed.
+const LineSource kNoLines = {
+    nullptr, [](void*, const wchar_t*, int32_t, char*, size_t, size_t*, bool*) { return false; }};
+
 struct Built {
   EntryCommandOutcome outcome;
   std::wstring command;
@@ -37,8 +41,8 @@ Built Build(const wchar_t* entryTemplate, const wchar_t* entryPath = L"/src\\a.c
   wchar_t command[kEntryCommandCapacity];
   wmemset(command, L'#', kEntryCommandCapacity);
   RealFile real;
-  EntryCommandOutcome outcome =
-      BuildEntryCommand(*context, entryPath, entryTemplate, kNoFiles, real, command);
+  EntryCommandOutcome outcome = BuildEntryCommand(*context, entryPath, entryTemplate, kListedColumn,
+                                                  kNoFiles, kNoLines, real, command);
   return {outcome, command};
 }
 

@@ -57,6 +57,43 @@ TEST_F(EntryTextTest, AnEntryOpensAtItsColumn) {
   api().close(handle);
 }
 
+// An editor that counts the column otherwise is given it recounted over the file's line: each
+// template in its own unit, as its column key says; a key no unit answers opens nothing.
+TEST_F(EntryTextTest, EachTemplateCountsTheColumnInItsEditorsUnit) {
+  WriteBytes(folder + L"a.c", "int f;\r\n\t\tif (x) main();\r\n");
+  if (host == nullptr) Load();
+  WriteConfig({{L"GrepCommand", ChildCommand()},
+               {L"ColumnNumbers", L"1"},
+               {L"Command", L"&EXEC npp -n%d -c%c %s"},
+               {L"CommandColumn", L"tabs"},
+               {L"ShiftCommand", L"&EXEC emacs +%d:%c %s"},
+               {L"ShiftCommandColumn", L"display"}});
+  HANDLE handle = Open(L"\"" + folder.substr(0, folder.size() - 1) +
+                       L"\" out:a.c:2:10:\\t\\tif\\x20(x)\\x20main();\\r\\n");
+  Names names = List(handle).names;
+  ASSERT_EQ(names, (Names{L"a.c:2:10"}));
+  const std::wstring entry = L"/" + names[0];
+  EXPECT_EQ(api().execute(handle, entry.c_str()), 1);
+  EXPECT_EQ(api().execute2(handle, entry.c_str()), 1);
+  const std::wstring path = L"\"" + folder + L"a.c\"";
+  EXPECT_EQ(host->Executed(), (Names{L"&EXEC npp -n2 -c16 " + path, L"&EXEC emacs +2:24 " + path}));
+  api().close(handle);
+
+  WriteConfig({{L"GrepCommand", ChildCommand()},
+               {L"ColumnNumbers", L"1"},
+               {L"Command", L"&EXEC npp -n%d -c%c %s"},
+               {L"CommandColumn", L"tab"}});
+  handle = Open(L"\"" + folder.substr(0, folder.size() - 1) + L"\" out:a.c:2:10:0123456789\\r\\n");
+  ASSERT_EQ(List(handle).names, (Names{L"a.c:2:10"}));
+  host->calls.clear();
+  EXPECT_EQ(api().execute(handle, entry.c_str()), 0);
+  EXPECT_TRUE(host->Executed().empty());
+  Names printed = host->Printed();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[1], L"CommandColumn=tab");
+  api().close(handle);
+}
+
 // ripgrep counts its column in bytes, three a Japanese character in UTF-8: the entry shows and
 // opens at the character an editor counts. Its UTF-8 text reads as UTF-8 whatever CodePage says,
 // without a byte-order mark or the ideographic spaces around it.
