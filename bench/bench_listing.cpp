@@ -45,7 +45,7 @@
 #include "search/reader.h"
 #include "testkit/busy_host.h"
 #include "testkit/mixed_output.h"
-#include "testkit/testhost.h"
+#include "standin/host_standin.h"
 #include "testkit/unique_handle.h"
 
 namespace {

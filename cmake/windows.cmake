@@ -42,21 +42,21 @@ set_source_files_properties(plugin/version.rc PROPERTIES
 target_include_directories(sarvik PRIVATE ${CMAKE_SOURCE_DIR}/plugin)
 
 # The host side: plays the file manager for the command-line host and the tests.
-add_library(testhost STATIC testkit/testhost.cpp)
-target_include_directories(testhost PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(testhost PRIVATE ${WARNINGS})
-target_link_libraries(testhost PUBLIC ole32 oleaut32 uuid version)
+add_library(host_standin STATIC standin/host_standin.cpp)
+target_include_directories(host_standin PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(host_standin PRIVATE ${WARNINGS})
+target_link_libraries(host_standin PUBLIC ole32 oleaut32 uuid version)
 
 add_executable(sarvik-host programs/sarvik_host.cpp)
 target_compile_options(sarvik-host PRIVATE ${WARNINGS} -municode)
 target_link_options(sarvik-host PRIVATE -municode)
-target_link_libraries(sarvik-host PRIVATE testhost)
+target_link_libraries(sarvik-host PRIVATE host_standin)
 
 # A window to look at a listing in: the picture in the README is made with it.
 add_executable(sarvik-view WIN32 programs/sarvik_view.cpp)
 target_compile_options(sarvik-view PRIVATE ${WARNINGS} -municode)
 target_link_options(sarvik-view PRIVATE -municode)
-target_link_libraries(sarvik-view PRIVATE testhost comctl32 shell32)
+target_link_libraries(sarvik-view PRIVATE host_standin comctl32 shell32)
 
 add_executable(sgrep programs/sgrep.cpp)
 target_compile_options(sgrep PRIVATE ${WARNINGS} -municode)
@@ -91,7 +91,7 @@ target_compile_options(wine_tests PRIVATE ${WARNINGS})
 # The bridge and config code are linked in directly where no export reaches them.
 target_sources(wine_tests PRIVATE host/bridge_win32.cpp config/config_win32.cpp
   search/process_win32.cpp search/reader_win32.cpp)
-target_link_libraries(wine_tests PRIVATE testhost sarvik_core GTest::gtest shell32)
+target_link_libraries(wine_tests PRIVATE host_standin sarvik_core GTest::gtest shell32)
 add_dependencies(wine_tests sarvik sarvik-child sgrep)
 
 # Every test suite in the Wine sources becomes one ctest test, so a new suite cannot compile and
@@ -139,4 +139,4 @@ target_link_options(sarvik-bench PRIVATE -municode)
 # The reader itself is linked in too, so its sleeps can be counted through its seam.
 target_sources(sarvik-bench PRIVATE host/bridge_win32.cpp search/process_win32.cpp
   search/reader_win32.cpp)
-target_link_libraries(sarvik-bench PRIVATE testhost sarvik_core)
+target_link_libraries(sarvik-bench PRIVATE host_standin sarvik_core)

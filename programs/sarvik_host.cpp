@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testhost.h"
+#include "standin/host_standin.h"
 
 namespace {
 

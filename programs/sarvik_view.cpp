@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "testkit/testhost.h"
+#include "standin/host_standin.h"
 
 namespace {
 

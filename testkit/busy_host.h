@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "testkit/testhost.h"
+#include "standin/host_standin.h"
 
 struct HostWindow {
   static constexpr UINT kStep = WM_APP + 1;

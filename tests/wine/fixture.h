@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "testkit/testhost.h"
+#include "standin/host_standin.h"
 
 std::wstring ChildCommand();  // the scripted child, quoted, ready for GrepCommand
 std::wstring SgrepCommand();  // sgrep /N /I /P, quoted

@@ -1,4 +1,4 @@
-#include "testkit/testhost.h"
+#include "standin/host_standin.h"
 
 #include <atomic>
 
