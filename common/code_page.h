@@ -33,14 +33,14 @@ struct OutputEncoding {
 };
 
 // Code page 932 lead bytes: 0x81 to 0x9F and 0xE0 to 0xFC start a double-byte character.
-inline bool IsCp932LeadByte(char c) {
-  unsigned char b = static_cast<unsigned char>(c);
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+inline bool IsCp932LeadByte(char byte) {
+  unsigned char value = static_cast<unsigned char>(byte);
+  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
 }
 
-inline bool IsLeadByte(const OutputEncoding& encoding, char c) {
-  unsigned char b = static_cast<unsigned char>(c);
-  return (encoding.leadBytes[b >> 3] >> (b & 7)) & 1;
+inline bool IsLeadByte(const OutputEncoding& encoding, char byte) {
+  unsigned char value = static_cast<unsigned char>(byte);
+  return (encoding.leadBytes[value >> 3] >> (value & 7)) & 1;
 }
 
 inline void AddLeadBytes(OutputEncoding& encoding, unsigned first, unsigned last) {

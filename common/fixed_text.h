@@ -9,29 +9,30 @@
 #include <cstring>
 #include <cwchar>
 
-// Copies at most capacity - 1 characters of src and always terminates. Returns the count copied.
-inline size_t CopyText(wchar_t* dst, size_t capacity, const wchar_t* src) {
+// Copies at most capacity - 1 characters of `source` and always terminates. Returns the count
+// copied.
+inline size_t CopyText(wchar_t* destination, size_t capacity, const wchar_t* source) {
   if (capacity == 0) return 0;
-  size_t n = 0;
-  while (n + 1 < capacity && src[n] != 0) {
-    dst[n] = src[n];
-    ++n;
+  size_t count = 0;
+  while (count + 1 < capacity && source[count] != 0) {
+    destination[count] = source[count];
+    ++count;
   }
-  dst[n] = 0;
-  return n;
+  destination[count] = 0;
+  return count;
 }
 
 template <size_t N>
-size_t CopyText(wchar_t (&dst)[N], const wchar_t* src) {
-  return CopyText(dst, N, src);
+size_t CopyText(wchar_t (&destination)[N], const wchar_t* source) {
+  return CopyText(destination, N, source);
 }
 
 // Fills a host field the way the host expects: the text, then zeros to the end of the field; a
 // text that fills the field gets no terminator.
-inline void FillField(wchar_t* dst, size_t capacity, const wchar_t* src) {
-  size_t n = 0;
-  for (; n < capacity && src[n] != 0; ++n) dst[n] = src[n];
-  for (; n < capacity; ++n) dst[n] = 0;
+inline void FillField(wchar_t* destination, size_t capacity, const wchar_t* source) {
+  size_t count = 0;
+  for (; count < capacity && source[count] != 0; ++count) destination[count] = source[count];
+  for (; count < capacity; ++count) destination[count] = 0;
 }
 
 // Builds a terminated text in a fixed field. What does not fit is cut, and `overflow` says so,
@@ -53,39 +54,40 @@ FieldWriter StartField(wchar_t (&field)[N]) {
   return StartField(field, N);
 }
 
-inline void PutChar(FieldWriter& w, wchar_t c) {
-  if (w.length + 1 >= w.capacity) {
-    w.overflow = true;
+inline void PutChar(FieldWriter& writer, wchar_t character) {
+  if (writer.length + 1 >= writer.capacity) {
+    writer.overflow = true;
     return;
   }
-  w.field[w.length++] = c;
-  w.field[w.length] = 0;
+  writer.field[writer.length++] = character;
+  writer.field[writer.length] = 0;
 }
 
-// Puts at most `count` characters of s, stopping at its terminator.
-inline void PutText(FieldWriter& w, const wchar_t* s, size_t count = SIZE_MAX) {
-  if (w.overflow) return;
-  size_t n = count == SIZE_MAX ? wcslen(s) : wcsnlen(s, count);
-  size_t room = w.capacity - 1 - w.length;
+// Puts at most `count` characters of `text`, stopping at its terminator.
+inline void PutText(FieldWriter& writer, const wchar_t* text, size_t count = SIZE_MAX) {
+  if (writer.overflow) return;
+  size_t n = count == SIZE_MAX ? wcslen(text) : wcsnlen(text, count);
+  size_t room = writer.capacity - 1 - writer.length;
   if (n > room) {
     n = room;
-    w.overflow = true;
+    writer.overflow = true;
   }
 #if defined(__GNUC__) && !defined(__clang__)
-// GCC does not see that n stops at s's terminator, and takes a short literal for a short read.
+// GCC does not see that n stops at the text's terminator, and takes a short literal for a short
+// read.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #endif
-  memcpy(w.field + w.length, s, n * sizeof(wchar_t));
+  memcpy(writer.field + writer.length, text, n * sizeof(wchar_t));
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-  w.length += n;
-  w.field[w.length] = 0;
+  writer.length += n;
+  writer.field[writer.length] = 0;
 }
 
-inline void PutDecimal(FieldWriter& w, int32_t value) {
+inline void PutDecimal(FieldWriter& writer, int32_t value) {
   wchar_t digits[12];
   size_t n = 0;
   // Work on the magnitude as unsigned so INT32_MIN needs no special case.
@@ -94,6 +96,6 @@ inline void PutDecimal(FieldWriter& w, int32_t value) {
     digits[n++] = static_cast<wchar_t>(L'0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) PutChar(w, L'-');
-  while (n > 0) PutChar(w, digits[--n]);
+  if (value < 0) PutChar(writer, L'-');
+  while (n > 0) PutChar(writer, digits[--n]);
 }

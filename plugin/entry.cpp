@@ -21,10 +21,10 @@ int32_t LineNumberOf(const wchar_t* text) {
 
 // Every % other than the placeholders must be half of a %% pair lying wholly before them: any
 // other conversion would have been formatted with no argument behind it.
-bool OnlyLiteralPairsBefore(const wchar_t* t, size_t first) {
+bool OnlyLiteralPairsBefore(const wchar_t* entryTemplate, size_t first) {
   for (size_t i = 0; i < first; ++i) {
-    if (t[i] != L'%') continue;
-    if (t[i + 1] != L'%' || i + 1 >= first) return false;
+    if (entryTemplate[i] != L'%') continue;
+    if (entryTemplate[i + 1] != L'%' || i + 1 >= first) return false;
     ++i;
   }
   return true;
@@ -32,16 +32,16 @@ bool OnlyLiteralPairsBefore(const wchar_t* t, size_t first) {
 
 // The `count` % signs at `at` are placeholders: %s once, %d and %c at most once each, and only
 // %% pairs before them.
-bool IsPlan(const wchar_t* t, const size_t* at, size_t count) {
-  bool s = false, d = false, c = false;
+bool IsPlan(const wchar_t* entryTemplate, const size_t* at, size_t count) {
+  bool path = false, line = false, column = false;
   for (size_t i = 0; i < count; ++i) {
-    wchar_t letter = t[at[i] + 1];
+    wchar_t letter = entryTemplate[at[i] + 1];
     if (letter != L's' && letter != L'd' && letter != L'c') return false;
-    bool& seen = letter == L's' ? s : letter == L'd' ? d : c;
+    bool& seen = letter == L's' ? path : letter == L'd' ? line : column;
     if (seen) return false;
     seen = true;
   }
-  return s && OnlyLiteralPairsBefore(t, at[0]);
+  return path && OnlyLiteralPairsBefore(entryTemplate, at[0]);
 }
 
 // The column after the line number that starts `text`: a colon, digits, then a colon or the end.
@@ -104,11 +104,11 @@ size_t PutPath(FieldWriter& out, const wchar_t* path, const wchar_t* entryTempla
 
 }  // namespace
 
-TemplatePlan RecognizeTemplate(const wchar_t* t) {
+TemplatePlan RecognizeTemplate(const wchar_t* entryTemplate) {
   size_t percents[3] = {kNone, kNone, kNone};  // the last three, the last one last
   size_t total = 0;
-  for (size_t i = 0; t[i] != 0; ++i) {
-    if (t[i] != L'%') continue;
+  for (size_t i = 0; entryTemplate[i] != 0; ++i) {
+    if (entryTemplate[i] != L'%') continue;
     percents[0] = percents[1];
     percents[1] = percents[2];
     percents[2] = i;
@@ -118,7 +118,8 @@ TemplatePlan RecognizeTemplate(const wchar_t* t) {
   // ("100%% %s").
   for (size_t count = total < 3 ? total : 3; count > 0; --count) {
     const size_t* at = percents + 3 - count;
-    if (IsPlan(t, at, count)) return {count, {at[0], count > 1 ? at[1] : 0, count > 2 ? at[2] : 0}};
+    if (IsPlan(entryTemplate, at, count))
+      return {count, {at[0], count > 1 ? at[1] : 0, count > 2 ? at[2] : 0}};
   }
   return {0, {}};
 }

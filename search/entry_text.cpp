@@ -6,18 +6,18 @@
 
 namespace {
 
-bool IsControl(wchar_t c) {
-  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+bool IsControl(wchar_t character) {
+  return character < 0x20 || character == 0x7F || (character >= 0x80 && character <= 0x9F);
 }
 
-bool IsBlank(wchar_t c) {
-  return c == L' ' || c == 0x3000 || IsControl(c);
+bool IsBlank(wchar_t character) {
+  return character == L' ' || character == 0x3000 || IsControl(character);
 }
 
 // The length of the UTF-8 character the text starts with; 0 when the bytes are none (a stray or
 // missing continuation byte, an overlong form, a surrogate, past U+10FFFF).
-size_t Utf8CharacterLength(const unsigned char* t, size_t left) {
-  unsigned lead = t[0];
+size_t Utf8CharacterLength(const unsigned char* bytes, size_t left) {
+  unsigned lead = bytes[0];
   if (lead < 0x80) return 1;
   size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
              : lead >= 0xE0 && lead <= 0xEF ? 3
@@ -25,21 +25,21 @@ size_t Utf8CharacterLength(const unsigned char* t, size_t left) {
                                             : 0;
   if (n == 0 || left < n) return 0;
   for (size_t i = 1; i < n; ++i)
-    if ((t[i] & 0xC0) != 0x80) return 0;
-  if ((lead == 0xE0 && t[1] < 0xA0) || (lead == 0xED && t[1] >= 0xA0) ||
-      (lead == 0xF0 && t[1] < 0x90) || (lead == 0xF4 && t[1] >= 0x90))
+    if ((bytes[i] & 0xC0) != 0x80) return 0;
+  if ((lead == 0xE0 && bytes[1] < 0xA0) || (lead == 0xED && bytes[1] >= 0xA0) ||
+      (lead == 0xF0 && bytes[1] < 0x90) || (lead == 0xF4 && bytes[1] >= 0x90))
     return 0;
   return n;
 }
 
-bool IsHighSurrogate(wchar_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
+bool IsHighSurrogate(wchar_t character) {
+  return character >= 0xD800 && character <= 0xDBFF;
 }
 
 // The character as a name shows it: the characters a file name cannot hold by their full-width
 // forms, a control character as a blank.
-wchar_t Shown(wchar_t c) {
-  switch (c) {
+wchar_t Shown(wchar_t character) {
+  switch (character) {
     case L'<':
       return 0xFF1C;
     case L'>':
@@ -53,7 +53,7 @@ wchar_t Shown(wchar_t c) {
     case L'*':
       return 0xFF0A;
     default:
-      return IsControl(c) ? L' ' : c;
+      return IsControl(character) ? L' ' : character;
   }
 }
 
@@ -65,11 +65,11 @@ size_t PartialUtf8AtEnd(const char* text, size_t length) {
 }
 
 uint32_t TextCodePage(const char* text, size_t length, bool cut, uint32_t configured) {
-  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   bool beyondAscii = false;
   if (cut) length -= PartialUtf8AtEnd(text, length);
   for (size_t at = 0; at < length;) {
-    size_t n = Utf8CharacterLength(t + at, length - at);
+    size_t n = Utf8CharacterLength(bytes + at, length - at);
     if (n == 0) return configured == kUtf8CodePage ? kCp932 : configured;
     beyondAscii = beyondAscii || n > 1;
     at += n;
@@ -85,17 +85,17 @@ TextCharacter CharacterAt(const char* text, size_t length, size_t at, uint32_t c
                           const OutputEncoding& encoding) {
   static const OutputEncoding cp932 = Cp932Encoding();
   const OutputEncoding& lead = codePage == kCp932 ? cp932 : encoding;
-  const auto* t = reinterpret_cast<const unsigned char*>(text) + at;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text) + at;
   if (codePage == kUtf8CodePage) {
-    size_t n = Utf8CharacterLength(t, length - at);
+    size_t n = Utf8CharacterLength(bytes, length - at);
     if (n == 0) return {1, 0xFFFD, false};
-    uint32_t code = n == 1 ? t[0] : t[0] & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) code = code << 6 | (t[i] & 0x3F);
+    uint32_t code = n == 1 ? bytes[0] : bytes[0] & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) code = code << 6 | (bytes[i] & 0x3F);
     return {n, code, false};
   }
   if (lead.structure == ByteStructure::kDoubleByte && IsLeadByte(lead, text[at]) && at + 1 < length)
     return {2, 0, true};
-  return {1, t[0], false};
+  return {1, bytes[0], false};
 }
 
 uint32_t CharacterColumn(const char* text, size_t length, uint32_t byteColumn, uint32_t codePage,

@@ -208,16 +208,17 @@ bool LiesWithin(const LandedPath& path, const LandedPath& folder) {
          !(rest[1] == L'.' && rest[2] == L'.' && (rest[3] == L'\\' || rest[3] == 0));
 }
 
-bool IsSameLanding(const LandedPath& a, const LandedPath& b) {
-  return a.length == b.length && a.root == b.root && wmemcmp(a.text, b.text, a.length) == 0;
+bool IsSameLanding(const LandedPath& first, const LandedPath& second) {
+  return first.length == second.length && first.root == second.root &&
+         wmemcmp(first.text, second.text, first.length) == 0;
 }
 
 void CopyLanding(LandedPath& to, const LandedPath& from) {
   StartAs(to, from, from.length);
 }
 
-bool SameRoot(const LandedPath& a, const LandedPath& b) {
-  return a.root == b.root && StartsWith(a.text, a.root, b.text, b.root);
+bool SameRoot(const LandedPath& first, const LandedPath& second) {
+  return first.root == second.root && StartsWith(first.text, first.root, second.text, second.root);
 }
 
 bool WritePath(const LandedPath& landed, wchar_t* out, size_t capacity) {

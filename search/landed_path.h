@@ -59,10 +59,10 @@ bool LandName(const LandedPath& directory, const wchar_t* name, size_t length, L
 // parts the first of the path's (without case, as the system compares names).
 bool LiesWithin(const LandedPath& path, const LandedPath& folder);
 
-bool SameRoot(const LandedPath& a, const LandedPath& b);
+bool SameRoot(const LandedPath& first, const LandedPath& second);
 
 // Whether the two landed as the same text (case counts: as asked for).
-bool IsSameLanding(const LandedPath& a, const LandedPath& b);
+bool IsSameLanding(const LandedPath& first, const LandedPath& second);
 
 // Copies what `from` holds, no more.
 void CopyLanding(LandedPath& to, const LandedPath& from);

@@ -11,10 +11,12 @@
 
 namespace {
 
-bool SameText(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
-  if (aLength != bLength) return false;
-  for (size_t i = 0; i < aLength; ++i)
-    if (towlower(static_cast<wint_t>(a[i])) != towlower(static_cast<wint_t>(b[i]))) return false;
+bool SameText(const wchar_t* first, size_t firstLength, const wchar_t* second,
+              size_t secondLength) {
+  if (firstLength != secondLength) return false;
+  for (size_t i = 0; i < firstLength; ++i)
+    if (towlower(static_cast<wint_t>(first[i])) != towlower(static_cast<wint_t>(second[i])))
+      return false;
   return true;
 }
 

@@ -46,6 +46,6 @@ constexpr uint8_t kEscapeDown = 1;          // down now
 constexpr uint8_t kEscapePressedSince = 2;  // pressed since the previous query
 
 // One of sarvik's own texts (code page 932, terminated), to the host's message area.
-inline void PrintText(const ReaderPlatform& p, const char* text) {
-  p.print(p.user, kCp932, text, strlen(text));
+inline void PrintText(const ReaderPlatform& platform, const char* text) {
+  platform.print(platform.user, kCp932, text, strlen(text));
 }
