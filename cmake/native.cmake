@@ -15,6 +15,7 @@ add_executable(native_tests
   tests/native/host_text_test.cpp
   tests/native/launch_test.cpp
   tests/native/line_entry_test.cpp
+  tests/native/log_line_test.cpp
   tests/native/open_test.cpp
   tests/native/name_rule_test.cpp
   tests/native/output_test.cpp

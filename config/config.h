@@ -20,6 +20,10 @@ inline constexpr wchar_t kMessageOutputKey[] = L"MessageOutput";
 inline constexpr wchar_t kEntryTextKey[] = L"EntryText";
 // 1: the search prints a column after the line number, and each entry's name keeps it.
 inline constexpr wchar_t kColumnNumbersKey[] = L"ColumnNumbers";
+// 1: the output is a compiler's log (GCC, Clang, MSVC), and each entry's column is as the compiler
+// counted it, in the unit CompilerColumn names ("utf16" by default).
+inline constexpr wchar_t kCompilerLogKey[] = L"CompilerLog";
+inline constexpr wchar_t kCompilerColumnKey[] = L"CompilerColumn";
 inline constexpr wchar_t kSwitchOffDefault[] = L"0";
 constexpr size_t kSwitchCapacity = 2;
 

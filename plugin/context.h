@@ -46,14 +46,20 @@ struct SearchContext {
   // The profile named before the directory: the section of sarvik.ini read before [Config] when
   // the search opens, and when its entries are opened. Empty for none.
   wchar_t profile[kProfileCapacity];
-  CallState call;      // one listing call at a time
-  ReaderState reader;  // what the reader keeps between the calls of a listing
-  NamedPlaces places;  // where a printed name may land, landed when the search opens
+  CallState call;       // one listing call at a time
+  ReaderState reader;   // what the reader keeps between the calls of a listing
+  NamedPlaces places;   // where a printed name may land, landed when the search opens
+  uint8_t compilerLog;  // 1: the output is a compiler's log (CompilerLog)
 };
 
 // What a printed name may stand for in this search.
 inline NameScope ScopeOf(const SearchContext& context) {
   return {&context.places, context.encoding.codePage == kCp932};
+}
+
+// Whether an entry's name may hold a column after its line number.
+inline bool NamesHaveColumns(const SearchContext& context) {
+  return context.columnNumbers != 0 || context.compilerLog != 0;
 }
 
 // The search as the reader reaches it: this context's buffer and handles, and its call's flag.
@@ -66,7 +72,8 @@ inline Search SearchOf(SearchContext& context) {
           .names = ScopeOf(context),
           .echo = context.messageOutput != 0,
           .entryText = context.entryText != 0,
-          .columns = context.columnNumbers != 0,
+          .columns = NamesHaveColumns(context),
+          .compilerLog = context.compilerLog != 0,
           .closing = &context.call.closing};
 }
 
@@ -88,7 +95,7 @@ static_assert(offsetof(SearchContext, commandLine) == 566);
 static_assert(offsetof(SearchContext, baseDirectory) == 16952);
 static_assert(offsetof(SearchContext, configPath) == 17472);
 static_assert(offsetof(SearchContext, messageOutput) == 17992);
-static_assert(sizeof(SearchContext) == 43116);
+static_assert(sizeof(SearchContext) == 43120);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
 static_assert(offsetof(SearchContext, hostRecord) == 0);
@@ -100,5 +107,5 @@ static_assert(offsetof(SearchContext, commandLine) == 578);
 static_assert(offsetof(SearchContext, baseDirectory) == 16964);
 static_assert(offsetof(SearchContext, configPath) == 17484);
 static_assert(offsetof(SearchContext, messageOutput) == 18004);
-static_assert(sizeof(SearchContext) == 43352);
+static_assert(sizeof(SearchContext) == 43360);
 #endif

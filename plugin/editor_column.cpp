@@ -67,6 +67,8 @@ uint32_t CountPast(uint32_t counted, const TextCharacter& character, ColumnUnit 
       if (tab) return NextTabStop(counted, unit.tabWidth);
       if (character.doubleByte || IsIn(kWide, character.code)) return counted + 2;
       return counted + (combining ? 0 : 1);
+    case ColumnCount::kBytes:
+      return counted + static_cast<uint32_t>(character.bytes);
   }
   return counted + 1;
 }
@@ -92,6 +94,7 @@ bool ParseColumnUnit(const wchar_t* value, ColumnUnit& unit) {
       {L"characters", {ColumnCount::kCharacters, 0}},
       {L"tabs", {ColumnCount::kTabStops, 4}},
       {L"display", {ColumnCount::kDisplay, 8}},
+      {L"bytes", {ColumnCount::kBytes, 0}},
   };
   while (*value == L' ') ++value;
   if (*value == 0) {
@@ -116,19 +119,22 @@ bool ParseColumnUnit(const wchar_t* value, ColumnUnit& unit) {
   return false;
 }
 
-uint32_t EditorColumn(const char* text, size_t length, bool cut, uint32_t column,
-                      const OutputEncoding& configured, ColumnUnit unit) {
+uint32_t RecountColumn(const char* text, size_t length, bool cut, uint32_t column, ColumnUnit from,
+                       ColumnUnit to, const OutputEncoding& configured) {
+  if (column == 0) return 0;
   size_t mark = ByteOrderMarkLength(text, length);
   text += mark;
   length -= mark;
   uint32_t codePage = TextCodePage(text, length, cut, configured.codePage);
-  uint32_t units = 0, counted = 0;
-  for (size_t at = 0; units + 1 < column;) {
+  uint32_t countedFrom = 0, countedTo = 0;
+  for (size_t at = 0; countedFrom + 1 < column;) {
     if (at >= length) return 0;
     TextCharacter character = CharacterAt(text, length, at, codePage, configured);
-    units += Utf16Units(character);
-    counted = CountPast(counted, character, unit);
+    uint32_t past = CountPast(countedFrom, character, from);
+    if (past + 1 > column) break;  // the column is inside this character
+    countedFrom = past;
+    countedTo = CountPast(countedTo, character, to);
     at += character.bytes;
   }
-  return column == 0 ? 0 : counted + 1;
+  return countedTo + 1;
 }

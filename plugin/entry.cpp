@@ -56,17 +56,21 @@ int32_t ColumnOf(const wchar_t* text) {
   return end > digits && (*end == L':' || *end == 0) ? LineNumberOf(digits) : 1;
 }
 
-// The listed column recounted in `unit` over line `line` of the file at `path`; as listed where
-// the line cannot be read or ends before it. A first column is the first in every unit.
-int32_t ColumnIn(ColumnUnit unit, const SearchContext& context, const wchar_t* path, int32_t line,
-                 int32_t column, const LineSource& lines) {
-  if (unit.count == ColumnCount::kUtf16 || column <= 1 || line <= 0) return column;
+// The listed column recounted in the editor's unit over line `line` of the file at `path`; as
+// listed where the line cannot be read or ends before it. A first column is the first in every
+// unit.
+int32_t EditorColumnOf(const ColumnReading& reading, const SearchContext& context,
+                       const wchar_t* path, int32_t line, int32_t column) {
+  bool same = reading.listed.count == reading.editor.count &&
+              reading.listed.tabWidth == reading.editor.tabWidth;
+  if (same || column <= 1 || line <= 0) return column;
   char bytes[kEditorLineCapacity];
   size_t length = 0;
   bool cut = false;
+  const LineSource& lines = reading.lines;
   if (!lines.read(lines.user, path, line, bytes, std::size(bytes), &length, &cut)) return column;
-  uint32_t recounted =
-      EditorColumn(bytes, length, cut, static_cast<uint32_t>(column), context.encoding, unit);
+  uint32_t recounted = RecountColumn(bytes, length, cut, static_cast<uint32_t>(column),
+                                     reading.listed, reading.editor, context.encoding);
   return recounted != 0 ? static_cast<int32_t>(recounted) : column;
 }
 
@@ -125,9 +129,9 @@ TemplatePlan RecognizeTemplate(const wchar_t* entryTemplate) {
 }
 
 EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_t* entryPath,
-                                      const wchar_t* entryTemplate, ColumnUnit unit,
-                                      const FileSystem& files, const LineSource& lines,
-                                      RealFile& real, wchar_t (&command)[kEntryCommandCapacity]) {
+                                      const wchar_t* entryTemplate, const ColumnReading& reading,
+                                      const FileSystem& files, RealFile& real,
+                                      wchar_t (&command)[kEntryCommandCapacity]) {
   command[0] = 0;
   TemplatePlan plan = RecognizeTemplate(entryTemplate);
   if (plan.count == 0) return EntryCommandOutcome::kBadTemplate;
@@ -138,11 +142,11 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
   const wchar_t* entry = entryPath + 1;
   size_t entryLength = wcslen(entry);
   if (entryLength >= kPathCapacity) return EntryCommandOutcome::kBadEntry;
-  bool more = context.entryText != 0 || context.columnNumbers != 0;
+  bool more = context.entryText != 0 || NamesHaveColumns(context);
   size_t colon = more ? FirstColon(entry, entryLength) : LastColon(entry, entryLength);
   int32_t line = colon < entryLength ? LineNumberOf(entry + colon + 1) : 0;
   int32_t column =
-      colon < entryLength && context.columnNumbers != 0 ? ColumnOf(entry + colon + 1) : 1;
+      colon < entryLength && NamesHaveColumns(context) ? ColumnOf(entry + colon + 1) : 1;
 
   // The entry's 259 characters and the BaseDirectory's 259 always fit.
   FindRealFile(ScopeOf(context), entry, colon, files, real);
@@ -151,7 +155,7 @@ EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_
   if (path[0] == 0 || !IsReachable(path)) return EntryCommandOutcome::kTooLong;
   bool wantsColumn = false;
   for (size_t k = 0; k < plan.count; ++k) wantsColumn |= entryTemplate[plan.at[k] + 1] == L'c';
-  if (wantsColumn) column = ColumnIn(unit, context, path, line, column, lines);
+  if (wantsColumn) column = EditorColumnOf(reading, context, path, line, column);
 
   FieldWriter out = StartField(command);
   size_t quotes = 0;  // the template's own quotes so far: odd within a quoted stretch

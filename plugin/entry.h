@@ -37,14 +37,14 @@ enum class EntryCommandOutcome {
 // the name stands for (`real`). The line number follows the last colon; where the context's
 // listing writes columns or text after the line number, the file part ends at the first colon
 // instead, the line number follows it, and a column may follow that (%c is 1 without one). %c
-// counts in `unit`: in another unit than the listed one, the column is recounted over the file's
-// line (`lines`), and stays as listed where that line cannot be read or ends before it. The
+// counts in the editor's unit: in another unit than the listed one, the column is recounted over
+// the file's line, and stays as listed where that line cannot be read or ends before it. The
 // template is never used as a printf format: only its placeholders and "%%" pairs before them are
 // expanded.
 EntryCommandOutcome BuildEntryCommand(const SearchContext& context, const wchar_t* entryPath,
-                                      const wchar_t* entryTemplate, ColumnUnit unit,
-                                      const FileSystem& files, const LineSource& lines,
-                                      RealFile& real, wchar_t (&command)[kEntryCommandCapacity]);
+                                      const wchar_t* entryTemplate, const ColumnReading& reading,
+                                      const FileSystem& files, RealFile& real,
+                                      wchar_t (&command)[kEntryCommandCapacity]);
 
 // What ApiIntCopyTo writes: the real path of the EntryName into the host's buffer, zero-filled,
 // without a terminator when it fills the buffer. False (and a zero-filled buffer) when the

@@ -79,30 +79,36 @@ void ReportRefusal(Refusal refusal, const wchar_t* entryName) {
   HostPrint(entryName);
 }
 
+// Reads the unit a column key names. False, after printing the key as read, for a value that
+// names none.
+bool ReadColumnUnit(const SearchContext& context, const wchar_t* key, ColumnUnit& unit) {
+  wchar_t value[kColumnUnitCapacity];
+  ReadKey(key, L"", value, context.configPath, context.profile);
+  if (ParseColumnUnit(value, unit)) return true;
+  wchar_t entry[std::size(kShiftCommandColumnKey) + std::size(value)];  // the key, "=", the value
+  FieldWriter line = StartField(entry);
+  PutText(line, key);
+  PutChar(line, L'=');
+  PutText(line, value);
+  HostPrintAnsi(kConfigEntryMessage);
+  HostPrint(entry);
+  return false;
+}
+
 int ExecuteEntry(HANDLE handle, const wchar_t* entryPath, const wchar_t* key,
                  const wchar_t* columnKey) {
   if (handle == nullptr) return 0;
   const auto* context = static_cast<const SearchContext*>(handle);
   wchar_t entryTemplate[kEntryTemplateCapacity];
   ReadKey(key, kEntryTemplateDefault, entryTemplate, context->configPath, context->profile);
-  wchar_t columnValue[kColumnUnitCapacity];
-  ReadKey(columnKey, L"", columnValue, context->configPath, context->profile);
-  ColumnUnit unit;
-  if (!ParseColumnUnit(columnValue, unit)) {
-    wchar_t entry[std::size(kShiftCommandColumnKey) + std::size(columnValue)];  // key=value
-    FieldWriter line = StartField(entry);
-    PutText(line, columnKey);
-    PutChar(line, L'=');
-    PutText(line, columnValue);
-    HostPrintAnsi(kConfigEntryMessage);
-    HostPrint(entry);
+  ColumnReading reading = {kListedColumn, kListedColumn, {nullptr, ReadFileLine}};
+  if (!ReadColumnUnit(*context, columnKey, reading.editor)) return 0;
+  if (context->compilerLog != 0 && !ReadColumnUnit(*context, kCompilerColumnKey, reading.listed))
     return 0;
-  }
   wchar_t command[kEntryCommandCapacity];
   RealFile real;
-  const LineSource lines = {nullptr, ReadFileLine};
-  switch (BuildEntryCommand(*context, entryPath, entryTemplate, unit, Win32Files(), lines, real,
-                            command)) {
+  switch (
+      BuildEntryCommand(*context, entryPath, entryTemplate, reading, Win32Files(), real, command)) {
     case EntryCommandOutcome::kBuilt:
       return HostExec(command) ? 1 : 0;
     case EntryCommandOutcome::kBadTemplate:

@@ -83,6 +83,7 @@ bool Opened(SearchContext& context, const wchar_t* argument, OpenResultRecord& r
   context.messageOutput = ReadSwitch(kMessageOutputKey, context.configPath, profile) ? 1 : 0;
   context.entryText = ReadSwitch(kEntryTextKey, context.configPath, profile) ? 1 : 0;
   context.columnNumbers = ReadSwitch(kColumnNumbersKey, context.configPath, profile) ? 1 : 0;
+  context.compilerLog = ReadSwitch(kCompilerLogKey, context.configPath, profile) ? 1 : 0;
 
   wchar_t grepCommand[kGrepCommandCapacity];
   ReadKey(kGrepCommandKey, kGrepCommandDefault, grepCommand, context.configPath, profile);

@@ -8,6 +8,7 @@
 #include "common/fixed_text.h"
 #include "search/name_rule.h"
 #include "search/entry_text.h"
+#include "search/log_line.h"
 #include "search/output.h"
 
 namespace {
@@ -140,10 +141,14 @@ void PutLineText(const char* text, size_t length, uint32_t codePage, FindRecord*
 }
 
 // Puts ":" and the editor's column of the search's byte column after the EntryName, where the
-// line's text (read in `codePage`) holds that byte. False when the name would not fit the field.
+// line's text (read in `codePage`) holds that byte; a compiler's column as printed, since the text
+// is its message, not the source line the column counts. False when the name would not fit the
+// field.
 bool PutColumn(const Search& search, uint32_t byteColumn, const char* text, size_t length,
                uint32_t codePage, FindRecord* record) {
-  uint32_t column = CharacterColumn(text, length, byteColumn, codePage, *search.encoding);
+  uint32_t column = search.compilerLog
+                        ? byteColumn
+                        : CharacterColumn(text, length, byteColumn, codePage, *search.encoding);
   if (column == 0) return true;  // not converted: listed without it, and opened at the line
   FieldWriter w = {record->name, std::size(record->name), wcslen(record->name), false};
   PutChar(w, L':');
@@ -161,6 +166,15 @@ void StartNaming(PreviousFile& previous) {
 LineShape NameLine(PreviousFile& previous, const Search& search, const char* line, size_t length,
                    bool cut, FindRecord* record, uint32_t& codePage,
                    const ReaderPlatform& platform) {
+  char shaped[kOutputBufferLength];
+  if (search.compilerLog) {
+    if (IsIncludeChain(line, length)) return LineShape::kNoEntry;
+    size_t shapedLength = ShapeMsvcLine(line, length, shaped);
+    if (shapedLength != 0) {
+      line = shaped;
+      length = shapedLength;
+    }
+  }
   size_t first = FirstColon(line, length);
   size_t second = SecondColon(line, length, first);
   if (second == length) return cut ? LineShape::kUndecided : LineShape::kNoEntry;

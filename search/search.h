@@ -20,6 +20,9 @@ struct Search {
   bool echo;        // every line goes to the host's message area as read
   bool entryText;   // an entry's name goes on with ": " and the text of its line
   bool columns;     // a column may follow the line number, and then ends the EntryName
+  // The output is a compiler's log: MSVC's lines are read too, an include chain is no entry, and a
+  // column is listed as the compiler counted it in the source line.
+  bool compilerLog;
   // Set by the listing's owner when the host closed the listing from a message that a wait (or a
   // print) dispatched: the reader stops at once.
   const uint8_t* closing;

@@ -210,8 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           return false;
                         }};
   RealFile real;
+  const ColumnReading listed = {kListedColumn, kListedColumn, noLines};
   EntryCommandOutcome outcome = BuildEntryCommand(*context, entry.c_str(), entryTemplate.c_str(),
-                                                  kListedColumn, nothing, noLines, real, command);
+                                                  listed, nothing, real, command);
   for (size_t i = kEntryCommandCapacity; i < kEntryCommandCapacity + 16; ++i)
     if (guarded[i] != L'#') abort();
 

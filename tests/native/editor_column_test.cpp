@@ -34,7 +34,7 @@ TEST(EditorColumn, EachUnitLandsOnTheMatch) {
   for (const Row& row : rows) {
     size_t length = strlen(row.text);
     auto column = [&](ColumnUnit unit) {
-      return EditorColumn(row.text, length, false, row.listed, cp932, unit);
+      return RecountColumn(row.text, length, false, row.listed, kListedColumn, unit, cp932);
     };
     EXPECT_EQ(column(kListedColumn), row.listed) << row.text;
     EXPECT_EQ(column(kVim), row.characters) << row.text;
@@ -45,11 +45,16 @@ TEST(EditorColumn, EachUnitLandsOnTheMatch) {
 
 TEST(EditorColumn, TabWidthsAndColumnsTheTextDoesNotReach) {
   const OutputEncoding cp932 = Cp932Encoding();
-  EXPECT_EQ(EditorColumn("\tx\tmain", 7, false, 4, cp932, {ColumnCount::kTabStops, 8}), 17u);
-  EXPECT_EQ(EditorColumn("\tx\tmain", 7, false, 4, cp932, {ColumnCount::kDisplay, 2}), 5u);
-  EXPECT_EQ(EditorColumn("\tmain", 5, false, 6, cp932, kEmacs), 13u);  // the line's end
-  EXPECT_EQ(EditorColumn("\tmain", 5, false, 7, cp932, kEmacs), 0u);   // past it
-  EXPECT_EQ(EditorColumn("\tmain", 5, false, 0, cp932, kEmacs), 0u);
+  EXPECT_EQ(
+      RecountColumn("\tx\tmain", 7, false, 4, kListedColumn, {ColumnCount::kTabStops, 8}, cp932),
+      17u);
+  EXPECT_EQ(
+      RecountColumn("\tx\tmain", 7, false, 4, kListedColumn, {ColumnCount::kDisplay, 2}, cp932),
+      5u);
+  EXPECT_EQ(RecountColumn("\tmain", 5, false, 6, kListedColumn, kEmacs, cp932),
+            13u);  // the line's end
+  EXPECT_EQ(RecountColumn("\tmain", 5, false, 7, kListedColumn, kEmacs, cp932), 0u);  // past it
+  EXPECT_EQ(RecountColumn("\tmain", 5, false, 0, kListedColumn, kEmacs, cp932), 0u);
 }
 
 TEST(ColumnUnit, ValuesReadAsUnits) {
@@ -96,7 +101,8 @@ bool ReadServed(void* user, const wchar_t*, int32_t line, char* bytes, size_t ca
   return true;
 }
 
-std::wstring Command(const wchar_t* entryTemplate, ColumnUnit unit, ServedLine& served) {
+std::wstring Command(const wchar_t* entryTemplate, ColumnUnit editor, ServedLine& served,
+                     ColumnUnit listed = kListedColumn, const wchar_t* entry = L"/a.c:2:2") {
   SearchContext context;
   memset(&context, 0, sizeof context);
   context.columnNumbers = 1;
@@ -104,12 +110,11 @@ std::wstring Command(const wchar_t* entryTemplate, ColumnUnit unit, ServedLine& 
   wcscpy(context.baseDirectory, L"C:\\work");
   LandPlaces(context.baseDirectory, context.commandLine, 0, context.places);
   const FileSystem noFiles = {nullptr, [](void*, const wchar_t*, FileFacts*) { return false; }};
-  const LineSource lines = {&served, ReadServed};
+  const ColumnReading reading = {listed, editor, {&served, ReadServed}};
   wchar_t command[kEntryCommandCapacity];
   RealFile real;
-  EXPECT_EQ(
-      BuildEntryCommand(context, L"/a.c:2:2", entryTemplate, unit, noFiles, lines, real, command),
-      EntryCommandOutcome::kBuilt);
+  EXPECT_EQ(BuildEntryCommand(context, entry, entryTemplate, reading, noFiles, real, command),
+            EntryCommandOutcome::kBuilt);
   return command;
 }
 
@@ -126,6 +131,25 @@ TEST(ColumnUnit, ATemplatesColumnIsRecountedOverTheFilesLine) {
   EXPECT_EQ(Command(notepad, kNotepadPlusPlus, unreadable), L"npp -n2 -c2 \"C:\\work\\a.c\"");
   ServedLine emptied = {"", 0};  // the file changed since the search
   EXPECT_EQ(Command(notepad, kEmacs, emptied), L"npp -n2 -c2 \"C:\\work\\a.c\"");
+}
+
+// A compiler's column, as it counted it in the source line, reaches each editor at the same
+// character: GCC counts display columns (a tab to the next stop of 8), Clang bytes.
+TEST(ColumnUnit, ACompilersColumnIsRecountedFromItsUnit) {
+  ServedLine source = {"\t\xE6\xBC\xA2 = x;", 0};  // a tab, 漢 in UTF-8, then " = x;"
+  const ColumnUnit gcc = {ColumnCount::kDisplay, 8};
+  const ColumnUnit clang = {ColumnCount::kBytes, 0};
+  struct Row {
+    ColumnUnit listed;
+    const wchar_t* entry;  // the column of "=" as the compiler printed it
+  } rows[] = {{gcc, L"/a.c:2:12"}, {clang, L"/a.c:2:6"}, {kListedColumn, L"/a.c:2:4"}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(Command(L"e %c %s", kListedColumn, source, row.listed, row.entry).substr(0, 4),
+              L"e 4 ");
+    EXPECT_EQ(Command(L"e %c %s", kNotepadPlusPlus, source, row.listed, row.entry).substr(0, 4),
+              L"e 7 ");
+    EXPECT_EQ(Command(L"e %c %s", kEmacs, source, row.listed, row.entry).substr(0, 5), L"e 12 ");
+  }
 }
 
 }  // namespace

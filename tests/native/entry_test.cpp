@@ -41,8 +41,9 @@ Built Build(const wchar_t* entryTemplate, const wchar_t* entryPath = L"/src\\a.c
   wchar_t command[kEntryCommandCapacity];
   wmemset(command, L'#', kEntryCommandCapacity);
   RealFile real;
-  EntryCommandOutcome outcome = BuildEntryCommand(*context, entryPath, entryTemplate, kListedColumn,
-                                                  kNoFiles, kNoLines, real, command);
+  const ColumnReading listed = {kListedColumn, kListedColumn, kNoLines};
+  EntryCommandOutcome outcome =
+      BuildEntryCommand(*context, entryPath, entryTemplate, listed, kNoFiles, real, command);
   return {outcome, command};
 }
 

@@ -63,6 +63,7 @@ struct ListOptions {
   const wchar_t* searchWords = L"";  // after the program, findstr
   bool entryText = false;
   bool columns = false;
+  bool compilerLog = false;
 };
 
 // Lists the output as ApiFindFirst and ApiFindNext would: one wait, then lines until -1.
@@ -78,6 +79,7 @@ inline Listing List(FakeOutput& output, const ListOptions& options = {}) {
   LandPlaces(context->baseDirectory, context->commandLine, 8, context->places);
   context->entryText = options.entryText ? 1 : 0;
   context->columnNumbers = options.columns ? 1 : 0;
+  context->compilerLog = options.compilerLog ? 1 : 0;
   ReaderPlatform platform = FakePlatform(output);
   platform.toWide = options.toWide;
   Listing listing;

@@ -94,6 +94,26 @@ TEST_F(EntryTextTest, EachTemplateCountsTheColumnInItsEditorsUnit) {
   api().close(handle);
 }
 
+// A compiler's log: the include chain is no entry, the column stands as GCC counted it (display
+// columns, a tab to the next stop of 8) and reaches Notepad++ recounted over the source line.
+TEST_F(EntryTextTest, ACompilersLogListsItsDiagnosticsAndOpensAtTheirColumns) {
+  WriteBytes(folder + L"a.c", "int f;\r\n\tint x = y;\r\n");
+  if (host == nullptr) Load();
+  WriteConfig({{L"GrepCommand", ChildCommand()},
+               {L"CompilerLog", L"1"},
+               {L"CompilerColumn", L"display 8"},
+               {L"Command", L"&EXEC npp -n%d -c%c %s"},
+               {L"CommandColumn", L"tabs"}});
+  HANDLE handle = Open(L"\"" + folder.substr(0, folder.size() - 1) +
+                       L"\" out:In\\x20file\\x20included\\x20from\\x20a.c:1:\\r\\n"
+                       L"a.c:2:15:\\x20error:\\x20y\\r\\n");
+  Names names = List(handle).names;
+  ASSERT_EQ(names, (Names{L"a.c:2:15"}));
+  EXPECT_EQ(api().execute(handle, (L"/" + names[0]).c_str()), 1);
+  EXPECT_EQ(host->Executed(), (Names{L"&EXEC npp -n2 -c11 \"" + folder + L"a.c\""}));
+  api().close(handle);
+}
+
 // ripgrep counts its column in bytes, three a Japanese character in UTF-8: the entry shows and
 // opens at the character an editor counts. Its UTF-8 text reads as UTF-8 whatever CodePage says,
 // without a byte-order mark or the ideographic spaces around it.
