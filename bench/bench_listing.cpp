@@ -25,7 +25,8 @@
 //   sarvik-bench control RUNS        under each kind of host: an entry followed by a silence,
 //                                    from its line written to the host; Escape, from the press
 //                                    to the listing's end; medians of RUNS
-//   sarvik-bench slow LINES GAP_MS   a search printing one line every GAP_MS: the reader's looks
+//   sarvik-bench slow LINES GAP_MS [BYTES]  a search printing one line (of BYTES) every GAP_MS: the
+//   reader's looks
 //                                    at the pipe, yields and waits a line, and the processor time
 //                                    of the host's thread against the listing's
 //   sarvik-bench names LINES         LINES distinct names climbing back and forth ("a\..\a\..")
@@ -286,8 +287,17 @@ double ThreadSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
-int Slow(int lines, int gap) {
+int Slow(int lines, int gap, int lineBytes) {
   Workspace w = Prepare(lines, 16);
+  if (lineBytes > 0) {  // lines of that length instead, as minified code or JSON logs have
+    std::string bytes;
+    for (int i = 0; i < lines; ++i) {
+      std::string line = "src\\file" + std::to_string(i % 97) + ".c:" + std::to_string(i + 1) + ":";
+      line.resize(static_cast<size_t>(lineBytes), 'x');
+      bytes += line + "\r\n";
+    }
+    WriteWholeFile(w.output, bytes.data(), bytes.size());
+  }
   Looks looks;
   g_looks = &looks;
   auto context = std::make_unique<SearchContext>();
@@ -310,7 +320,8 @@ int Slow(int lines, int gap) {
   double seconds = Seconds() - began;
   busy = ThreadSeconds() - busy;
   CloseSearchHandles(*context);
-  std::printf("%ld entries, one line every %d ms: %.3f s\n", entries, gap, seconds);
+  std::printf("%ld entries, one line every %d ms (%d bytes): %.3f s\n", entries, gap, lineBytes,
+              seconds);
   std::printf("a line: %.1f looks at the pipe, %.1f yields, %.1f waits; host thread busy %.0f%%\n",
               static_cast<double>(looks.peeks) / entries,
               static_cast<double>(looks.yields) / entries,
@@ -659,7 +670,8 @@ int wmain(int argc, wchar_t** argv) {
   if (what == L"latency") return Latency(count);
   if (what == L"hosts" && argc > 3) return Hosts(count, _wtoi(argv[3]));
   if (what == L"control") return Control(count);
-  if (what == L"slow" && argc > 3) return Slow(count, _wtoi(argv[3]));
+  if (what == L"slow" && argc > 3)
+    return Slow(count, _wtoi(argv[3]), argc > 4 ? _wtoi(argv[4]) : 0);
   if (what == L"names") return Names(count);
   return 2;
 }

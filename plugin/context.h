@@ -95,7 +95,7 @@ static_assert(offsetof(SearchContext, commandLine) == 566);
 static_assert(offsetof(SearchContext, baseDirectory) == 16952);
 static_assert(offsetof(SearchContext, configPath) == 17472);
 static_assert(offsetof(SearchContext, messageOutput) == 17992);
-static_assert(sizeof(SearchContext) == 43120);
+static_assert(sizeof(SearchContext) == 43124);
 #elif defined(_WIN64)
 // The handles are pointer-sized: everything after them moves by 12 bytes.
 static_assert(offsetof(SearchContext, hostRecord) == 0);
@@ -107,5 +107,5 @@ static_assert(offsetof(SearchContext, commandLine) == 578);
 static_assert(offsetof(SearchContext, baseDirectory) == 16964);
 static_assert(offsetof(SearchContext, configPath) == 17484);
 static_assert(offsetof(SearchContext, messageOutput) == 18004);
-static_assert(sizeof(SearchContext) == 43360);
+static_assert(sizeof(SearchContext) == 43368);
 #endif

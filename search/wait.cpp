@@ -35,6 +35,7 @@ void StartWait(WaitState& wait, const ReaderPlatform& platform) {
   wait.lastWatch = platform.now(platform.user);
   wait.silent = 0;
   wait.quietSleeps = 0;
+  wait.silentLooks = 0;
   wait.slow = 0;
   wait.unread = 0;
 }
@@ -59,6 +60,11 @@ Waited WatchWhenDue(WaitState& wait, const Search& search, const ReaderPlatform&
   return Watch(wait, search, kPumpShare, platform);
 }
 
+bool SlowerThanTheReader(const WaitState& wait) {
+  if (!wait.slow) return wait.unread < kBacklog || wait.silentLooks > kSpinLooks;
+  return wait.silentLooks > 1 || wait.unread < kFilledPipe;
+}
+
 Waited WaitForOutput(WaitState& wait, const Search& search, const ReaderPlatform& platform) {
   while (*search.outputRead != nullptr) {
     bool silent = !OutputWaiting(wait, search, platform);
@@ -66,10 +72,10 @@ Waited WaitForOutput(WaitState& wait, const Search& search, const ReaderPlatform
     if (silent && !wait.silent) {
       wait.silentSince = now;
       wait.silent = 1;
+      wait.silentLooks = 0;
     }
-    // A silence that ends with less than kBacklog waiting was a search printing a little at a
-    // time: the next is waited through. One that ends with more is spun through again.
-    if (!silent && wait.silent) wait.slow = wait.unread < kBacklog;
+    if (silent && wait.silentLooks < UINT8_MAX) ++wait.silentLooks;
+    if (!silent && wait.silent) wait.slow = SlowerThanTheReader(wait);
     // Output, or a pipe empty for a moment only: the host is served by the clock (a pipe kept
     // full never runs dry), and the pipe looked at again at once.
     if (!silent || (!wait.slow && now - wait.silentSince < kSpinWindow)) {

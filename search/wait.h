@@ -20,8 +20,10 @@ struct WaitState {
   // in bursts is read at its own pace while an idle one is polled no more often than every poll
   // interval.
   uint8_t quietSleeps;
-  // The last silence ended with less than kBacklog waiting: the search prints a little at a time,
-  // and its silences are waited through, not spun.
+  // Looks at the pipe that found it empty in this silence (at most 255).
+  uint8_t silentLooks;
+  // The last silence showed a search slower than the reader (SlowerThanTheReader): its silences
+  // are waited through, not spun.
   uint8_t slow;
   // An Escape key held down since before the listing started: it counts once released.
   uint8_t escapeHeld;
@@ -50,6 +52,14 @@ constexpr uint32_t kSpinWindow = 5;
 // refilled while the reader read): a quarter of the pipe's usual 4 KB. A silence ending with less
 // (a line every few milliseconds) is not spun through next time: the reader waits between lines.
 constexpr uint32_t kBacklog = 1024;
+// How many empty looks a search that prints as fast as it is read leaves the pipe empty for: a
+// look and a yield take about 0.1 ms under Wine. A silence that outlasts them is a search slower
+// than the reader, however long its lines.
+constexpr uint8_t kSpinLooks = 10;
+// What the pipe holds after a nap when the search prints faster than a napping reader reads: most
+// of the pipe's usual 4 KB. Less (a long line or two) is a search still slower than the reader: a
+// nap may last as long as its gap (2 ms under Wine, a 15.6 ms tick on Windows).
+constexpr uint32_t kFilledPipe = 3 * 1024;
 
 // The wait after `quietSleeps` sleeps in a row past the spin window: 1 ms, doubling up to the poll
 // interval. A search prints in bursts; a fixed 100 ms sleep would be spent mostly while it prints.
@@ -77,8 +87,14 @@ Waited Watch(WaitState& wait, const Search& search, uint32_t share, const Reader
 // Watches as above when output is still to come and kWatchInterval has passed since the last look.
 Waited WatchWhenDue(WaitState& wait, const Search& search, const ReaderPlatform& platform);
 
+// Whether the silence that just ended shows a search slower than the reader: spun through, it
+// ended with less than kBacklog waiting or outlasted kSpinLooks looks; waited through, the first
+// nap did not end it with kFilledPipe waiting.
+bool SlowerThanTheReader(const WaitState& wait);
+
 // Polls until the pipe holds output or breaks, serving the host meanwhile, and every
 // kWatchInterval while output keeps coming. Within kSpinWindow of the last output an empty pipe is
-// polled again at once, yielding the processor between polls, unless the last silence ended with
-// less than kBacklog waiting; then, and past the window, it waits: 1 ms within it, growing after.
+// polled again at once, yielding the processor between polls, unless the last silence showed a
+// search slower than the reader; then, and past the window, it waits: 1 ms within it, growing
+// after.
 Waited WaitForOutput(WaitState& wait, const Search& search, const ReaderPlatform& platform);

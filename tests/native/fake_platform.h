@@ -11,7 +11,9 @@
 struct FakeOutput {
   std::vector<std::string> chunks;  // each becomes readable in turn, as one write of the child
   int silentPolls = 0;              // peeks that find nothing before each chunk
+  std::vector<int> silences;        // or before each chunk where given
   uint32_t gapMilliseconds = 0;     // or the time, on the clock, before each chunk after the first
+  std::vector<uint32_t> gaps;       // the time before each chunk where given, else the gap above
   bool hangAtEnd = false;           // after the last chunk: silent forever instead of broken
   int escapeAtPoll = -1;            // the query of Escape (counted from 0) that finds it pressed
   std::vector<uint8_t> escapeStates;  // what the queries find, in order (then nothing)
@@ -57,7 +59,8 @@ inline bool FakePeek(void* user, void*, uint32_t* available) {
     *available = 0;
     return true;
   }
-  if (f.silentLeft < 0) f.silentLeft = f.silentPolls;
+  if (f.silentLeft < 0)
+    f.silentLeft = f.next < f.silences.size() ? f.silences[f.next] : f.silentPolls;
   if (f.silentLeft > 0) {
     --f.silentLeft;
     *available = 0;
@@ -81,7 +84,7 @@ inline bool FakeRead(void* user, void*, char* into, uint32_t capacity, uint32_t*
     ++f.next;
     f.offset = 0;
     f.silentLeft = -1;
-    f.readyAt = f.clock + f.gapMilliseconds;
+    f.readyAt = f.clock + (f.next < f.gaps.size() ? f.gaps[f.next] : f.gapMilliseconds);
   }
   *got = static_cast<uint32_t>(n);
   return true;

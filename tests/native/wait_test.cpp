@@ -85,22 +85,30 @@ TEST(ReaderWait, BurstsWithShortGapsAreNotSleptThrough) {
   EXPECT_LE(output.clock, gaps * 3 / 2);
 }
 
-// A search printing a line every 2 ms: after its first silence the reader waits between its lines
-// instead of yielding through them (a yield takes microseconds); once a silence ends with the pipe
-// filled, it is spun through again.
+// A search printing a line every 2 ms, short or longer than the buffer: after its first silence
+// the reader waits between its lines instead of yielding through them (a yield takes
+// microseconds), looking at the pipe a few times a line; once the pipe fills within a nap, the
+// search is as fast as the reader again, and its short silences are spun through.
 TEST(ReaderWait, ASlowSearchIsWaitedForAndAFastOneSpunForAgain) {
-  FakeOutput output;
-  for (int i = 0; i < 200; ++i) output.chunks.push_back("f.c:" + std::to_string(i) + ":x\r\n");
-  output.chunks.push_back(std::string(2000, 'x') + "\n");  // then the pipe fills while it naps
-  for (int i = 0; i < 50; ++i) output.chunks.push_back("g.c:1:x\r\n");
-  output.gapMilliseconds = 2;
-  output.yieldsPerMillisecond = 10;  // a look at the pipe and a yield: 0.1 ms, as under Wine
-  Listing l = List(output);
-  EXPECT_EQ(l.entries.size(), 250u);
-  EXPECT_LE(output.peeks, 10 * 250);
-  EXPECT_GT(output.yields, 20);  // the first silence, and the one after the pipe filled
-  EXPECT_LE(output.yields, 3 * 20);
-  EXPECT_GE(output.sleeps, 200);
+  for (size_t length : {3, 1500}) {
+    FakeOutput output;
+    for (int i = 0; i < 200; ++i)
+      output.chunks.push_back("f.c:" + std::to_string(i) + ":" + std::string(length, 'x') + "\r\n");
+    output.gaps.assign(output.chunks.size(), 2);
+    output.chunks.push_back(std::string(4000, 'x') + "\n");  // ready within the first nap
+    output.gaps.push_back(1);
+    for (int i = 0; i < 50; ++i) output.chunks.push_back("g.c:1:" + std::string(2000, 'x') + "\n");
+    output.gaps.resize(output.chunks.size(), 0);
+    output.silences.assign(201, 0);
+    output.silences.resize(output.chunks.size(), 3);  // a moment's silence before each fast write
+    output.yieldsPerMillisecond = 10;  // a look at the pipe and a yield: 0.1 ms, as under Wine
+    Listing l = List(output);
+    EXPECT_EQ(l.entries.size(), 250u) << length;
+    EXPECT_LE(output.peeks, 10 * 250) << length;
+    EXPECT_LE(output.sleeps, 6 * 200) << length;
+    EXPECT_GE(output.yields, 50 * 3) << length;           // the fast writes' silences, spun
+    EXPECT_LE(output.yields, 3 * 20 + 50 * 3) << length;  // and the first slow one alone
+  }
 }
 
 TEST(ReaderWait, EscapeWhileSilentAbortsAndTerminatesTheChild) {
