@@ -38,6 +38,7 @@ struct NameBytes {
 struct WideName {
   Decoded decoded;
   size_t filePart;
+  size_t length;
 };
 
 WideName Widen(const NameBytes& name, uint32_t codePage, wchar_t* out, size_t capacity,
@@ -48,7 +49,7 @@ WideName Widen(const NameBytes& name, uint32_t codePage, wchar_t* out, size_t ca
   size_t tail = name.length - name.filePart;
   size_t filePart = length >= tail ? length - tail : 0;
   if (decoded != Decoded::kTooLong && out[filePart] != L':') filePart = FirstColon(out, length);
-  return {decoded, filePart};
+  return {decoded, filePart, length};
 }
 
 // The facts of the real file a wide name's file part stands for (the failure values when it names
@@ -62,9 +63,11 @@ bool FindFile(const Search& search, const wchar_t* name, size_t filePart, FileFa
 }
 
 // Takes the other code page's reading of the name when its bytes are valid text there and it
-// names an existing file: its name then goes into the record, its facts into `facts`.
-bool NamesFileReadOtherwise(const Search& search, const NameBytes& name, FindRecord* record,
-                            uint32_t& codePage, FileFacts& facts, const ReaderPlatform& platform) {
+// names an existing file: its name then goes into `wideName` (`length` characters), its facts into
+// `facts`.
+bool NamesFileReadOtherwise(const Search& search, const NameBytes& name,
+                            wchar_t (&wideName)[kPathCapacity], size_t& length, uint32_t& codePage,
+                            FileFacts& facts, const ReaderPlatform& platform) {
   if (!HasHighBytes(name.text, name.filePart)) return false;
   wchar_t wide[kPathCapacity];
   FileFacts found;
@@ -72,7 +75,8 @@ bool NamesFileReadOtherwise(const Search& search, const NameBytes& name, FindRec
   if (other.decoded != Decoded::kValid || !FindFile(search, wide, other.filePart, found, platform))
     return false;
   facts = found;
-  CopyText(record->name, wide);
+  wmemcpy(wideName, wide, other.length + 1);
+  length = other.length;
   codePage = OtherCodePage(codePage);
   return true;
 }
@@ -86,8 +90,8 @@ void PutFacts(FindRecord* record, const FileFacts& file) {
 }
 
 // Names the entry in the record, with its real file's facts, and tells the code page whose
-// reading named the file. False when the name does not fit the field: cut, it would name another
-// file.
+// reading named the file. The name is read and judged on its own; the record is written once it
+// is named. False when the name does not fit the field: cut, it would name another file.
 bool NameEntry(PreviousFile& previous, const Search& search, const NameBytes& name,
                FindRecord* record, uint32_t& codePage, const ReaderPlatform& platform) {
   // One file's matches follow each other: the same bytes name the same file, in the reading that
@@ -96,16 +100,19 @@ bool NameEntry(PreviousFile& previous, const Search& search, const NameBytes& na
   bool same = previous.codePage != 0 && memcmp(name.text, previous.filePart, name.filePart) == 0 &&
               previous.filePart[name.filePart] == 0;
   if (same) codePage = previous.codePage;
-  WideName wide = Widen(name, codePage, record->name, std::size(record->name), platform);
+  wchar_t wideName[kPathCapacity];
+  WideName wide = Widen(name, codePage, wideName, std::size(wideName), platform);
   if (wide.decoded == Decoded::kTooLong) return false;
   if (!same) {
-    if (!FindFile(search, record->name, wide.filePart, previous.facts, platform))
-      NamesFileReadOtherwise(search, name, record, codePage, previous.facts, platform);
+    if (!FindFile(search, wideName, wide.filePart, previous.facts, platform))
+      NamesFileReadOtherwise(search, name, wideName, wide.length, codePage, previous.facts,
+                             platform);
     memcpy(previous.filePart, name.text, name.filePart);
     previous.filePart[name.filePart] = 0;
     previous.codePage = codePage;
     ++previous.runs;
   }
+  wmemcpy(record->name, wideName, wide.length + 1);
   PutFacts(record, previous.facts);
   return true;
 }
