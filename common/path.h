@@ -5,13 +5,13 @@
 
 // Either separator: the system reads "\" and "/" alike.
 template <class Char>
-bool IsSeparator(Char c) {
-  return c == '\\' || c == '/';
+bool IsSeparator(Char character) {
+  return character == '\\' || character == '/';
 }
 
 template <class Char>
-bool IsDriveLetter(Char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+bool IsDriveLetter(Char character) {
+  return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
 }
 
 // 2 when the text begins with a drive letter, a colon and a separator ("C:\" or "C:/"): the
