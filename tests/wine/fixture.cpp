@@ -188,6 +188,12 @@ Listed PluginTest::List(HANDLE handle) {
   return listed;
 }
 
+std::string PluginTest::Told() const {
+  std::string told = "the host was told:";
+  for (const std::wstring& text : host->Printed()) told += "\n  " + ToUtf8(text);
+  return told;
+}
+
 HANDLE PluginTest::OpenChild(const std::wstring& script, bool messageOutput) {
   if (host == nullptr) Load();
   WriteConfig({{L"GrepCommand", ChildCommand()}, {L"MessageOutput", messageOutput ? L"1" : L"0"}});

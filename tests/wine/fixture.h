@@ -108,6 +108,8 @@ class PluginTest : public ::testing::Test {
   const PluginApi& api() { return host->api(); }
   // ApiFindFirst, then ApiFindNext until it stops returning 1.
   Listed List(HANDLE handle);
+  // What the host's message area was told, one text a line: a failed listing names its cause.
+  std::string Told() const;
   // Opens `arguments` on the test's folder with GrepCommand set to the scripted child.
   HANDLE OpenChild(const std::wstring& script, bool messageOutput = false);
 

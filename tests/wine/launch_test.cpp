@@ -106,9 +106,11 @@ TEST_F(SearchLaunch, ProgramFoundOnlyThroughARelativePathEntryIsMissing) {
 // waits. Escape, closing the listing and listing it again each end it, not only cmd.
 class Wrapped : public SearchLaunch {
  protected:
-  HANDLE OpenWrapped() {
+  // With message output on, a listing that ends says how the search ended (its exit code).
+  HANDLE OpenWrapped(bool messageOutput = false) {
     Load();
-    WriteConfig({{L"GrepCommand", L"cmd /c " + ChildCommand()}});
+    WriteConfig({{L"GrepCommand", L"cmd /c " + ChildCommand()},
+                 {L"MessageOutput", messageOutput ? L"1" : L"0"}});
     return Open(L"\"" + searched + L"\" pid " + kPadding + L" hang");
   }
   // The real search, from the entry it printed.
@@ -129,7 +131,7 @@ class Wrapped : public SearchLaunch {
 TEST_F(Wrapped, EscapeEndsTheWholeSearch) {
   HANDLE handle = OpenWrapped();
   FindRecord record;
-  ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1);
+  ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1) << Told();
   UniqueHandle search = RealSearch(record);
   ForgetEscape();
   std::thread escape = PressEscapeAfter(200);
@@ -145,7 +147,7 @@ TEST_F(Wrapped, EscapeEndsTheWholeSearch) {
 TEST_F(Wrapped, ClosingAListingThatStillRunsEndsTheWholeSearch) {
   HANDLE handle = OpenWrapped();
   FindRecord record;
-  ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1);
+  ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1) << Told();
   UniqueHandle search = RealSearch(record);
   DWORD started = GetTickCount();
   EXPECT_EQ(api().close(handle), 1);
@@ -154,11 +156,11 @@ TEST_F(Wrapped, ClosingAListingThatStillRunsEndsTheWholeSearch) {
 }
 
 TEST_F(Wrapped, ListingAgainEndsThePreviousSearchFirst) {
-  HANDLE handle = OpenWrapped();
+  HANDLE handle = OpenWrapped(/*messageOutput=*/true);
   FindRecord record;
-  ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1);
+  ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1) << Told();
   UniqueHandle first = RealSearch(record);
-  ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1);
+  ASSERT_EQ(api().findFirst(handle, nullptr, &record), 1) << Told();
   UniqueHandle second = RealSearch(record);
   EXPECT_TRUE(EndsWithinSeconds(first));
   EXPECT_EQ(WaitForSingleObject(second.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
