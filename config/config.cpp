@@ -7,16 +7,16 @@ void DirectoryOfPath(const wchar_t* path, wchar_t (&directory)[kPathCapacity]) {
   for (size_t i = 0; path[i] != 0; ++i) {
     if (path[i] == L'\\' || path[i] == L'/' || (i == 1 && path[i] == L':')) end = i + 1;
   }
-  FieldWriter w = StartField(directory);
-  PutText(w, path, end);
-  if (w.overflow) directory[0] = 0;
+  FieldWriter writer = StartField(directory);
+  PutText(writer, path, end);
+  if (writer.overflow) directory[0] = 0;
 }
 
 bool FormConfigPath(const wchar_t* moduleDirectory, wchar_t* path, size_t capacity) {
-  FieldWriter w = StartField(path, capacity);
-  PutText(w, moduleDirectory);
-  PutText(w, kConfigFileName);
-  if (moduleDirectory[0] == 0 || w.overflow) {
+  FieldWriter writer = StartField(path, capacity);
+  PutText(writer, moduleDirectory);
+  PutText(writer, kConfigFileName);
+  if (moduleDirectory[0] == 0 || writer.overflow) {
     path[0] = 0;
     return false;
   }
@@ -39,8 +39,8 @@ uint32_t ParseCodePage(const wchar_t* value) {
 
 void ReadSetting(const SettingsFile& file, const wchar_t* profile, const wchar_t* key,
                  const wchar_t* fallback, wchar_t* value, size_t capacity) {
-  if (profile != nullptr && profile[0] != 0 &&
-      file.read(file.user, profile, key, value, capacity))
+  if (profile != nullptr && profile[0] != 0 && file.read(file.user, profile, key, value, capacity))
     return;
-  if (!file.read(file.user, kConfigSection, key, value, capacity)) CopyText(value, capacity, fallback);
+  if (!file.read(file.user, kConfigSection, key, value, capacity))
+    CopyText(value, capacity, fallback);
 }

@@ -5,12 +5,12 @@
 
 void FormatLaunchError(wchar_t (&out)[kLaunchErrorCapacity], const wchar_t* api, int32_t code,
                        const wchar_t* systemText) {
-  FieldWriter w = StartField(out);
-  PutText(w, kLaunchErrorApiLabel);
-  PutText(w, api);
-  PutText(w, kLaunchErrorCodeLabel);
-  PutDecimal(w, code);
-  PutText(w, kLaunchErrorMessageLabel);
-  PutText(w, systemText);
-  PutText(w, kLaunchErrorEnd);
+  FieldWriter writer = StartField(out);
+  PutText(writer, kLaunchErrorApiLabel);
+  PutText(writer, api);
+  PutText(writer, kLaunchErrorCodeLabel);
+  PutDecimal(writer, code);
+  PutText(writer, kLaunchErrorMessageLabel);
+  PutText(writer, systemText);
+  PutText(writer, kLaunchErrorEnd);
 }

@@ -108,11 +108,11 @@ extern "C" int WINAPI ApiFindFirst(HANDLE handle, void*, FindRecord* record) {
     HostPrint(kListingHeader);
     if (context->profile[0] != 0) {
       wchar_t line[std::size(kProfileLine) + kProfileCapacity + 2];
-      FieldWriter w = StartField(line);
-      PutText(w, kProfileLine);
-      PutChar(w, L'[');
-      PutText(w, context->profile);
-      PutChar(w, L']');
+      FieldWriter writer = StartField(line);
+      PutText(writer, kProfileLine);
+      PutChar(writer, L'[');
+      PutText(writer, context->profile);
+      PutChar(writer, L']');
       HostPrint(line);
     }
     if (context->call.closing != 0) return -1;

@@ -19,11 +19,11 @@ namespace {
 // Says what is wrong with the profile: the message, then "[name] path".
 void ReportProfile(const char* message, const SearchContext& context) {
   wchar_t line[kProfileCapacity + 3 + kPathCapacity];
-  FieldWriter w = StartField(line);
-  PutChar(w, L'[');
-  PutText(w, context.profile);
-  PutText(w, L"] ");
-  PutText(w, context.configPath[0] != 0 ? context.configPath : kConfigFileName);
+  FieldWriter writer = StartField(line);
+  PutChar(writer, L'[');
+  PutText(writer, context.profile);
+  PutText(writer, L"] ");
+  PutText(writer, context.configPath[0] != 0 ? context.configPath : kConfigFileName);
   HostPrintAnsi(message);
   HostPrint(line);
 }

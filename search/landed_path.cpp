@@ -98,7 +98,7 @@ bool IsShare(const LandedPath& landed) {
 
 // Writes the path, in the long form when `longForm` (false where it has none).
 bool Write(const LandedPath& landed, bool longForm, wchar_t* out, size_t capacity) {
-  FieldWriter w = StartField(out, capacity);
+  FieldWriter writer = StartField(out, capacity);
   const wchar_t* rest = landed.text;
   bool prefixed = IsDrive(landed) || IsShare(landed);
   if (longForm && !prefixed && !(landed.text[1] == L'\\' && landed.text[2] == L'?')) {
@@ -106,9 +106,9 @@ bool Write(const LandedPath& landed, bool longForm, wchar_t* out, size_t capacit
     return false;
   }
   if (prefixed && (longForm || landed.form != PathForm::kPlain)) {
-    PutText(w, longForm || landed.form == PathForm::kLong ? L"\\\\?\\" : L"\\\\.\\");
+    PutText(writer, longForm || landed.form == PathForm::kLong ? L"\\\\?\\" : L"\\\\.\\");
     if (IsShare(landed)) {
-      PutText(w, L"UNC");
+      PutText(writer, L"UNC");
       ++rest;  // "\\server" gives "UNC\server"
     }
   } else if (IsRelative(landed)) {
@@ -116,10 +116,10 @@ bool Write(const LandedPath& landed, bool longForm, wchar_t* out, size_t capacit
   } else if (landed.length == 0) {
     rest = L"\\";  // the current drive's root
   }
-  PutText(w, rest);
-  if (IsDrive(landed) && landed.length == 2) PutChar(w, L'\\');  // "C:" alone is not its root
-  if (w.overflow) out[0] = 0;
-  return !w.overflow;
+  PutText(writer, rest);
+  if (IsDrive(landed) && landed.length == 2) PutChar(writer, L'\\');  // "C:" alone is not its root
+  if (writer.overflow) out[0] = 0;
+  return !writer.overflow;
 }
 
 }  // namespace
@@ -131,32 +131,33 @@ RootEnd RootEndOf(const wchar_t* path, size_t length) {
 
 bool Land(const wchar_t* path, size_t length, LandedPath& landed) {
   Root root = RootOf(path, length);
-  FieldWriter w = StartField(landed.text);
+  FieldWriter writer = StartField(landed.text);
   switch (root.kind) {
     case Root::kRelative:
-      PutChar(w, L'.');
+      PutChar(writer, L'.');
       break;
     case Root::kFromRoot:
       break;
     case Root::kDrive:
-      PutText(w, path + root.at, 2);
+      PutText(writer, path + root.at, 2);
       break;
     case Root::kShare:
       // A server alone, or a share without its server, is no folder a name can stand in.
-      if (PartEnd(path, root.at, length) == root.at || root.end == root.shareAt) w.overflow = true;
-      PutText(w, L"\\\\");
-      PutText(w, path + root.at, PartEnd(path, root.at, length) - root.at);
-      PutChar(w, L'\\');
-      PutText(w, path + root.shareAt, root.end - root.shareAt);
+      if (PartEnd(path, root.at, length) == root.at || root.end == root.shareAt)
+        writer.overflow = true;
+      PutText(writer, L"\\\\");
+      PutText(writer, path + root.at, PartEnd(path, root.at, length) - root.at);
+      PutChar(writer, L'\\');
+      PutText(writer, path + root.shareAt, root.end - root.shareAt);
       break;
     case Root::kAsWritten:
-      if (root.end <= 4) w.overflow = true;  // "\\.\" and no name: no folder either
-      PutText(w, path, root.end);
+      if (root.end <= 4) writer.overflow = true;  // "\\.\" and no name: no folder either
+      PutText(writer, path, root.end);
       break;
   }
-  landed.root = landed.length = w.length;
+  landed.root = landed.length = writer.length;
   landed.form = root.form;
-  if (!w.overflow && LandParts(landed, path, root.end, length)) return true;
+  if (!writer.overflow && LandParts(landed, path, root.end, length)) return true;
   landed.text[0] = 0;
   landed.root = landed.length = 0;
   return false;

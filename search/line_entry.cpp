@@ -157,10 +157,10 @@ bool PutColumn(const Search& search, uint32_t byteColumn, const char* text, size
                         ? byteColumn
                         : CharacterColumn(text, length, byteColumn, codePage, *search.encoding);
   if (column == 0) return true;  // not converted: listed without it, and opened at the line
-  FieldWriter w = {record->name, std::size(record->name), wcslen(record->name), false};
-  PutChar(w, L':');
-  PutDecimal(w, static_cast<int32_t>(column));
-  return !w.overflow;
+  FieldWriter writer = {record->name, std::size(record->name), wcslen(record->name), false};
+  PutChar(writer, L':');
+  PutDecimal(writer, static_cast<int32_t>(column));
+  return !writer.overflow;
 }
 
 }  // namespace

@@ -13,15 +13,15 @@ namespace {
 bool NextWord(const wchar_t* words, size_t& at, wchar_t (&word)[kPathCapacity], size_t& length) {
   while (words[at] == L' ' || words[at] == L'\t') ++at;
   if (words[at] == 0) return false;
-  FieldWriter w = StartField(word);
+  FieldWriter writer = StartField(word);
   for (bool quoted = false; words[at] != 0 && (quoted || (words[at] != L' ' && words[at] != L'\t'));
        ++at) {
     if (words[at] == L'"')
       quoted = !quoted;
     else
-      PutChar(w, words[at]);
+      PutChar(writer, words[at]);
   }
-  length = w.overflow ? 0 : w.length;  // too long to name a place a name fits in
+  length = writer.overflow ? 0 : writer.length;  // too long to name a place a name fits in
   return true;
 }
 

@@ -21,12 +21,13 @@ bool IsFullyQualified(const wchar_t* folder, size_t length) {
 // The candidate in `folder` (its first `length` characters); false when it does not fit.
 bool FormCandidate(const wchar_t* folder, size_t length, const wchar_t* word, size_t wordLength,
                    bool addExe, wchar_t (&program)[kPathCapacity]) {
-  FieldWriter w = StartField(program);
-  PutText(w, folder, length);
-  if (program[w.length - 1] != L'\\' && program[w.length - 1] != L'/') PutChar(w, L'\\');
-  PutText(w, word, wordLength);
-  if (addExe) PutText(w, L".exe");
-  return !w.overflow;
+  FieldWriter writer = StartField(program);
+  PutText(writer, folder, length);
+  if (program[writer.length - 1] != L'\\' && program[writer.length - 1] != L'/')
+    PutChar(writer, L'\\');
+  PutText(writer, word, wordLength);
+  if (addExe) PutText(writer, L".exe");
+  return !writer.overflow;
 }
 
 bool IsIn(const wchar_t* folder, size_t length, const wchar_t* word, size_t wordLength, bool addExe,
