@@ -52,3 +52,5 @@ bool HostExec(const wchar_t* text);
 void HostAcknowledgeEnd();
 // The launch failure line for the calling thread's last error code.
 void ReportLaunchError();
+// The line that asks for a setting to be checked, then the setting as read: "key=value".
+void ReportSetting(const wchar_t* key, const wchar_t* value);

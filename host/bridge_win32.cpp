@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "common/fixed_text.h"
 #include "host/launch_error.h"
 #include "host/texts.h"
 
@@ -159,4 +160,14 @@ void ReportLaunchError() {
                     hasText ? systemText : kNoSystemText);
   HostPrint(line);
   if (hasText) LocalFree(systemText);  // only what the system allocated
+}
+
+void ReportSetting(const wchar_t* key, const wchar_t* value) {
+  wchar_t setting[64];  // the longest key, "=" and the longest value read for it
+  FieldWriter writer = StartField(setting);
+  PutText(writer, key);
+  PutChar(writer, L'=');
+  PutText(writer, value);
+  HostPrintAnsi(kConfigEntryMessage);
+  HostPrint(setting);
 }

@@ -1,9 +1,6 @@
 // Executing an entry through the host's Exec, and giving the host an entry's real path.
 #include <windows.h>
 
-#include <iterator>
-
-#include "common/fixed_text.h"
 #include "config/config.h"
 #include "host/bridge.h"
 #include "host/texts.h"
@@ -85,13 +82,7 @@ bool ReadColumnUnit(const SearchContext& context, const wchar_t* key, ColumnUnit
   wchar_t value[kColumnUnitCapacity];
   ReadKey(key, L"", value, context.configPath, context.profile);
   if (ParseColumnUnit(value, unit)) return true;
-  wchar_t entry[std::size(kShiftCommandColumnKey) + std::size(value)];  // the key, "=", the value
-  FieldWriter line = StartField(entry);
-  PutText(line, key);
-  PutChar(line, L'=');
-  PutText(line, value);
-  HostPrintAnsi(kConfigEntryMessage);
-  HostPrint(entry);
+  ReportSetting(key, value);
   return false;
 }
 

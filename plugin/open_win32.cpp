@@ -98,13 +98,7 @@ bool Opened(SearchContext& context, const wchar_t* argument, OpenResultRecord& r
   ReadKey(kCodePageKey, kCodePageDefault, codePage, context.configPath, profile);
   uint32_t codePageNumber = ParseCodePage(codePage);
   if (codePageNumber == 0 || !DescribeCodePage(codePageNumber, context.encoding)) {
-    wchar_t entry[std::size(kCodePageKey) + std::size(codePage)];  // the key, "=", the value
-    FieldWriter line = StartField(entry);
-    PutText(line, kCodePageKey);
-    PutChar(line, L'=');
-    PutText(line, codePage);
-    HostPrintAnsi(kConfigEntryMessage);
-    HostPrint(entry);
+    ReportSetting(kCodePageKey, codePage);
     return false;
   }
 

@@ -11,8 +11,8 @@ bool IsDigit(char byte) {
 }
 
 // Where the digits ending before `end` start; `end` where there are none.
-size_t DigitsBefore(const char* text, size_t start, size_t end) {
-  while (end > start && IsDigit(text[end - 1])) --end;
+size_t DigitsBefore(const char* text, size_t end) {
+  while (end > 0 && IsDigit(text[end - 1])) --end;
   return end;
 }
 
@@ -44,11 +44,11 @@ size_t ShapeMsvcLine(const char* line, size_t length, char* shaped) {
   size_t colon = FirstColon(line, length);
   if (colon == length || colon < 4 || line[colon - 1] != ')') return 0;
   size_t close = colon - 1;
-  size_t second = DigitsBefore(line, 0, close);  // the column's, or the line number's
+  size_t second = DigitsBefore(line, close);  // the column's, or the line number's
   if (second == close) return 0;
   size_t first = second;
   if (line[second - 1] == ',') {
-    first = DigitsBefore(line, 0, second - 1);
+    first = DigitsBefore(line, second - 1);
     if (first == second - 1) return 0;
   }
   size_t open = first - 1;

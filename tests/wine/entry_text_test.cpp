@@ -8,17 +8,22 @@ using Names = std::vector<std::wstring>;
 
 class EntryTextTest : public PluginTest {
  protected:
-  // Opens the scripted child's `script` on the test's folder with the two keys (and message
-  // output) as given.
+  // Opens the scripted child's `script` on the test's folder, with these keys beside its
+  // GrepCommand.
+  HANDLE OpenWith(std::map<std::wstring, std::wstring> keys, const std::wstring& script) {
+    if (host == nullptr) Load();
+    keys[L"GrepCommand"] = ChildCommand();
+    WriteConfig(keys);
+    return Open(L"\"" + folder.substr(0, folder.size() - 1) + L"\" " + script);
+  }
+  // The same with the two keys (and message output) as given.
   HANDLE OpenScript(const std::wstring& script, bool entryText, bool columns,
                     bool messageOutput = false) {
-    if (host == nullptr) Load();
-    WriteConfig({{L"GrepCommand", ChildCommand()},
-                 {L"MessageOutput", messageOutput ? L"1" : L"0"},
-                 {L"EntryText", entryText ? L"1" : L"0"},
-                 {L"ColumnNumbers", columns ? L"1" : L"0"},
-                 {L"Command", L"&EXEC ed -n%d -c%c %s"}});
-    return Open(L"\"" + folder.substr(0, folder.size() - 1) + L"\" " + script);
+    return OpenWith({{L"MessageOutput", messageOutput ? L"1" : L"0"},
+                     {L"EntryText", entryText ? L"1" : L"0"},
+                     {L"ColumnNumbers", columns ? L"1" : L"0"},
+                     {L"Command", L"&EXEC ed -n%d -c%c %s"}},
+                    script);
   }
 };
 
@@ -61,15 +66,12 @@ TEST_F(EntryTextTest, AnEntryOpensAtItsColumn) {
 // template in its own unit, as its column key says; a key no unit answers opens nothing.
 TEST_F(EntryTextTest, EachTemplateCountsTheColumnInItsEditorsUnit) {
   WriteBytes(folder + L"a.c", "int f;\r\n\t\tif (x) main();\r\n");
-  if (host == nullptr) Load();
-  WriteConfig({{L"GrepCommand", ChildCommand()},
-               {L"ColumnNumbers", L"1"},
-               {L"Command", L"&EXEC npp -n%d -c%c %s"},
-               {L"CommandColumn", L"tabs"},
-               {L"ShiftCommand", L"&EXEC emacs +%d:%c %s"},
-               {L"ShiftCommandColumn", L"display"}});
-  HANDLE handle = Open(L"\"" + folder.substr(0, folder.size() - 1) +
-                       L"\" out:a.c:2:10:\\t\\tif\\x20(x)\\x20main();\\r\\n");
+  HANDLE handle = OpenWith({{L"ColumnNumbers", L"1"},
+                            {L"Command", L"&EXEC npp -n%d -c%c %s"},
+                            {L"CommandColumn", L"tabs"},
+                            {L"ShiftCommand", L"&EXEC emacs +%d:%c %s"},
+                            {L"ShiftCommandColumn", L"display"}},
+                           L"out:a.c:2:10:\\t\\tif\\x20(x)\\x20main();\\r\\n");
   Names names = List(handle).names;
   ASSERT_EQ(names, (Names{L"a.c:2:10"}));
   const std::wstring entry = L"/" + names[0];
@@ -79,11 +81,10 @@ TEST_F(EntryTextTest, EachTemplateCountsTheColumnInItsEditorsUnit) {
   EXPECT_EQ(host->Executed(), (Names{L"&EXEC npp -n2 -c16 " + path, L"&EXEC emacs +2:24 " + path}));
   api().close(handle);
 
-  WriteConfig({{L"GrepCommand", ChildCommand()},
-               {L"ColumnNumbers", L"1"},
-               {L"Command", L"&EXEC npp -n%d -c%c %s"},
-               {L"CommandColumn", L"tab"}});
-  handle = Open(L"\"" + folder.substr(0, folder.size() - 1) + L"\" out:a.c:2:10:0123456789\\r\\n");
+  handle = OpenWith({{L"ColumnNumbers", L"1"},
+                     {L"Command", L"&EXEC npp -n%d -c%c %s"},
+                     {L"CommandColumn", L"tab"}},
+                    L"out:a.c:2:10:0123456789\\r\\n");
   ASSERT_EQ(List(handle).names, (Names{L"a.c:2:10"}));
   host->calls.clear();
   EXPECT_EQ(api().execute(handle, entry.c_str()), 0);
@@ -98,15 +99,12 @@ TEST_F(EntryTextTest, EachTemplateCountsTheColumnInItsEditorsUnit) {
 // columns, a tab to the next stop of 8) and reaches Notepad++ recounted over the source line.
 TEST_F(EntryTextTest, ACompilersLogListsItsDiagnosticsAndOpensAtTheirColumns) {
   WriteBytes(folder + L"a.c", "int f;\r\n\tint x = y;\r\n");
-  if (host == nullptr) Load();
-  WriteConfig({{L"GrepCommand", ChildCommand()},
-               {L"CompilerLog", L"1"},
-               {L"CompilerColumn", L"display 8"},
-               {L"Command", L"&EXEC npp -n%d -c%c %s"},
-               {L"CommandColumn", L"tabs"}});
-  HANDLE handle = Open(L"\"" + folder.substr(0, folder.size() - 1) +
-                       L"\" out:In\\x20file\\x20included\\x20from\\x20a.c:1:\\r\\n"
-                       L"a.c:2:15:\\x20error:\\x20y\\r\\n");
+  HANDLE handle = OpenWith({{L"CompilerLog", L"1"},
+                            {L"CompilerColumn", L"display 8"},
+                            {L"Command", L"&EXEC npp -n%d -c%c %s"},
+                            {L"CommandColumn", L"tabs"}},
+                           L"out:In\\x20file\\x20included\\x20from\\x20a.c:1:\\r\\n"
+                           L"a.c:2:15:\\x20error:\\x20y\\r\\n");
   Names names = List(handle).names;
   ASSERT_EQ(names, (Names{L"a.c:2:15"}));
   EXPECT_EQ(api().execute(handle, (L"/" + names[0]).c_str()), 1);
@@ -126,13 +124,11 @@ TEST_F(EntryTextTest, TheColumnCountsCharactersAndTheTextReadsAsItsBytesAre) {
       L"\\x81\\x82\\xe3\\x81\\xa8\\xe3\\x81\\xab\\x20main();\\r\\n"
       L" out:a.c:1:1:\\xef\\xbb\\xbfint\\r\\n";
   for (const wchar_t* codePage : {L"65001", L"932"}) {
-    if (host == nullptr) Load();
-    WriteConfig({{L"GrepCommand", ChildCommand()},
-                 {L"CodePage", codePage},
-                 {L"EntryText", L"1"},
-                 {L"ColumnNumbers", L"1"},
-                 {L"Command", L"&EXEC ed -n%d -c%c %s"}});
-    HANDLE handle = Open(L"\"" + folder.substr(0, folder.size() - 1) + L"\" " + line);
+    HANDLE handle = OpenWith({{L"CodePage", codePage},
+                              {L"EntryText", L"1"},
+                              {L"ColumnNumbers", L"1"},
+                              {L"Command", L"&EXEC ed -n%d -c%c %s"}},
+                             line);
     Names names = List(handle).names;
     ASSERT_EQ(names,
               (Names{file + L":2:12: \u5168\u89d2\u7a7a\u767d\u306e\u3042\u3068\u306b main();",
