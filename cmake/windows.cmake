@@ -120,12 +120,35 @@ add_test(NAME wine_down COMMAND ${WINE_TESTS} down ${CMAKE_BINARY_DIR} ${WINE_FL
 set_tests_properties(wine_up PROPERTIES FIXTURES_SETUP wine TIMEOUT 4200)
 set_tests_properties(wine_down PROPERTIES FIXTURES_CLEANUP wine)
 # The key state and COM registrations are shared by every process on one prefix: the suites run
-# one at a time.
+# one at a time, but for the stress suite, which takes as long as all the others but one and
+# presses no key: it runs beside them in a lane of its own (a prefix and Wine server), started
+# once the main one has found how this flavour runs.
+set(WINE_LANES StressTest)
+foreach(lane ${WINE_LANES})
+  add_test(NAME wine_up_${lane} COMMAND ${WINE_TESTS} up ${CMAKE_BINARY_DIR} ${WINE_FLAVOUR}
+    ${lane})
+  add_test(NAME wine_down_${lane} COMMAND ${WINE_TESTS} down ${CMAKE_BINARY_DIR} ${WINE_FLAVOUR}
+    ${lane})
+  set_tests_properties(wine_up_${lane} PROPERTIES FIXTURES_REQUIRED wine
+    FIXTURES_SETUP wine_${lane} TIMEOUT 600)
+  set_tests_properties(wine_down_${lane} PROPERTIES FIXTURES_CLEANUP wine_${lane})
+endforeach()
 foreach(suite ${WINE_SUITES})
+  if(suite IN_LIST WINE_LANES)
+    set(lane ${suite})
+    set(fixtures "wine;wine_${suite}")
+  else()
+    set(lane "")
+    set(fixtures wine)
+  endif()
   add_test(NAME wine_${suite} COMMAND ${WINE_TESTS} suite ${CMAKE_BINARY_DIR} ${WINE_FLAVOUR}
-    ${suite})
-  set_tests_properties(wine_${suite} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wineprefix
-    SKIP_RETURN_CODE 77 TIMEOUT 1800)
+    ${suite} ${lane})
+  set_tests_properties(wine_${suite} PROPERTIES FIXTURES_REQUIRED "${fixtures}"
+    RESOURCE_LOCK wineprefix${lane} SKIP_RETURN_CODE 77 TIMEOUT 1800)
+endforeach()
+# A lane's suite starts first, not once the main lane's short suites have taken the processors.
+foreach(lane ${WINE_LANES})
+  set_tests_properties(wine_${lane} PROPERTIES COST 1000)
 endforeach()
 
 # The DLL file itself, read back by a PE reader (no Wine needed).

@@ -45,9 +45,10 @@ wine_choose_tree() {
   return 1
 }
 
-# Sets up the environment for running the programs of build tree $1 (flavour $2).
+# Sets up the environment for running the programs of build tree $1 (flavour $2), on the tree's
+# prefix, or on lane $3's own prefix (and so its own Wine server).
 wine_use() {
-  export WINEPREFIX=$1/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$1/wineprefix${3:+-$3} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export WINELOADER
   WINELOADER=$(wine_loader "$2")
   # One server serves both flavours where both are installed.

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # The Wine suites of one build tree, as ctest runs them:
-#   wine-tests.sh up    BUILD FLAVOUR         find out how this flavour runs here; start it
-#   wine-tests.sh suite BUILD FLAVOUR SUITE   run one suite (exit 77: skipped, with the reason)
-#   wine-tests.sh down  BUILD FLAVOUR         stop Wine
+#   wine-tests.sh up    BUILD FLAVOUR [LANE]         find out how this flavour runs here; start it
+#   wine-tests.sh suite BUILD FLAVOUR SUITE [LANE]   run one suite (exit 77: skipped, with the reason)
+#   wine-tests.sh down  BUILD FLAVOUR [LANE]         stop Wine
 # A flavour runs natively where its loader starts. Where 32-bit Wine cannot start, the 32-bit
 # suites run in an emulated VM (tools/vm32.sh): `up` runs them all in one boot and `suite` reports
 # each one's result. What `up` found is kept in BUILD/wine-state: "native", "vm" or "none", then
 # a line saying how (or why not).
+# A lane is a prefix and Wine server of its own (BUILD/wineprefix-LANE), so that a long suite runs
+# beside the others without sharing their key state: its `up` follows the main one and only starts
+# its server where the main one found the flavour native (in the VM every suite runs in one boot).
 set -euo pipefail
 usage() {
-  echo "usage: $0 up|suite|down BUILD FLAVOUR [SUITE]" >&2
+  echo "usage: $0 up|down BUILD FLAVOUR [LANE] | suite BUILD FLAVOUR SUITE [LANE]" >&2
   exit 2
 }
 [ $# -ge 3 ] || usage
 tools=$(cd "$(dirname "$0")" && pwd)
 . "$tools/wine-env.sh"
 verb=$1 build=$2 flavour=$3
+if [ "$verb" = suite ]; then lane=${5:-}; else lane=${4:-}; fi
 state=$build/wine-state
 vm=$build/vm  # the VM's share: the programs in, the results out
-wine_use "$build" "$flavour"
+wine_use "$build" "$flavour" "$lane"
 
 # Copies the programs into the share and writes the job that runs every suite in the guest.
 prepare_vm_job() {
@@ -63,6 +67,13 @@ run_in_vm() {
 
 case $verb in
   up)
+    if [ -n "$lane" ]; then
+      if [ "$(sed -n 1p "$state" 2>/dev/null)" = native ] && ! wine_start; then
+        echo "$WINELOADER started but could not make the prefix of lane $lane"
+        exit 1
+      fi
+      exit 0
+    fi
     rm -rf "$state" "$vm" "$build/vm-image.log"
     if why=$(wine_can_start "$flavour"); then
       if wine_start; then
