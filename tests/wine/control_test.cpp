@@ -282,16 +282,17 @@ TEST_F(HostControl, HostThatNeverEmptiesItsQueueHoldsNoListing) {
 }
 
 // Under such a host a long listing still goes on to its end while the host's work goes on. The
-// work is given ten times what the same listing takes under a quiet host, measured first, so that
-// the bound grows with the machine's load.
+// work is given ten times what the same listing takes under a quiet host, measured first (a tenth
+// of its lines, times ten), so that the bound grows with the machine's load.
 TEST_F(HostControl, LongListingUnderABusyHostEndsWhileTheHostStillWorks) {
   const int lines = ShortSoak() ? 20000 : 200000;
   WriteBytes(folder + L"output.txt", MixedOutput(lines));
+  WriteBytes(folder + L"tenth.txt", MixedOutput(lines / 10));
   DWORD started = GetTickCount();
-  HANDLE quiet = OpenChild(L"cat:" + folder + L"output.txt");
-  ASSERT_EQ(List(quiet).names.size(), static_cast<size_t>(lines));
+  HANDLE quiet = OpenChild(L"cat:" + folder + L"tenth.txt");
+  ASSERT_EQ(List(quiet).names.size(), static_cast<size_t>(lines / 10));
   api().close(quiet);
-  const DWORD alone = GetTickCount() - started;
+  const DWORD alone = 10 * (GetTickCount() - started);
   for (BusyHost busy : {BusyHost::kPostingItselfWork, BusyHost::kSlowTimer}) {
     HostWindow window;
     HANDLE handle = OpenChild(L"cat:" + folder + L"output.txt");
@@ -303,7 +304,7 @@ TEST_F(HostControl, LongListingUnderABusyHostEndsWhileTheHostStillWorks) {
     size_t done = window.Done();
     window.StopWork();
     api().close(handle);
-    std::printf("%d lines under %s: %lu ms (%lu ms under a quiet host), %zu of its messages "
+    std::printf("%d lines under %s: %lu ms (about %lu ms under a quiet host), %zu of its messages "
                 "handled\n",
                 lines, Describe(busy), took, alone, done);
     EXPECT_EQ(entries, static_cast<size_t>(lines)) << Describe(busy);
