@@ -124,31 +124,28 @@ set_tests_properties(wine_down PROPERTIES FIXTURES_CLEANUP wine)
 # presses no key: it runs beside them in a lane of its own (a prefix and Wine server), started
 # once the main one has found how this flavour runs.
 set(WINE_LANES StressTest)
-foreach(lane ${WINE_LANES})
-  add_test(NAME wine_up_${lane} COMMAND ${WINE_TESTS} up ${CMAKE_BINARY_DIR} ${WINE_FLAVOUR}
-    ${lane})
-  add_test(NAME wine_down_${lane} COMMAND ${WINE_TESTS} down ${CMAKE_BINARY_DIR} ${WINE_FLAVOUR}
-    ${lane})
-  set_tests_properties(wine_up_${lane} PROPERTIES FIXTURES_REQUIRED wine
-    FIXTURES_SETUP wine_${lane} TIMEOUT 600)
-  set_tests_properties(wine_down_${lane} PROPERTIES FIXTURES_CLEANUP wine_${lane})
-endforeach()
 foreach(suite ${WINE_SUITES})
+  set(lane "")
+  set(fixtures wine)
+  set(lock wineprefix)
+  set(cost 0)
   if(suite IN_LIST WINE_LANES)
     set(lane ${suite})
-    set(fixtures "wine;wine_${suite}")
-  else()
-    set(lane "")
-    set(fixtures wine)
+    add_test(NAME wine_up_${lane} COMMAND ${WINE_TESTS} up ${CMAKE_BINARY_DIR} ${WINE_FLAVOUR}
+      ${lane})
+    add_test(NAME wine_down_${lane} COMMAND ${WINE_TESTS} down ${CMAKE_BINARY_DIR}
+      ${WINE_FLAVOUR} ${lane})
+    set_tests_properties(wine_up_${lane} PROPERTIES FIXTURES_REQUIRED wine
+      FIXTURES_SETUP wine_${lane} TIMEOUT 600)
+    set_tests_properties(wine_down_${lane} PROPERTIES FIXTURES_CLEANUP wine_${lane})
+    set(fixtures "wine;wine_${lane}")
+    set(lock wineprefix-${lane})
+    set(cost 1000)  # started first, not once the main lane's short suites have taken the processors
   endif()
   add_test(NAME wine_${suite} COMMAND ${WINE_TESTS} suite ${CMAKE_BINARY_DIR} ${WINE_FLAVOUR}
     ${suite} ${lane})
-  set_tests_properties(wine_${suite} PROPERTIES FIXTURES_REQUIRED "${fixtures}"
-    RESOURCE_LOCK wineprefix${lane} SKIP_RETURN_CODE 77 TIMEOUT 1800)
-endforeach()
-# A lane's suite starts first, not once the main lane's short suites have taken the processors.
-foreach(lane ${WINE_LANES})
-  set_tests_properties(wine_${lane} PROPERTIES COST 1000)
+  set_tests_properties(wine_${suite} PROPERTIES FIXTURES_REQUIRED "${fixtures}" RESOURCE_LOCK
+    ${lock} COST ${cost} SKIP_RETURN_CODE 77 TIMEOUT 1800)
 endforeach()
 
 # The DLL file itself, read back by a PE reader (no Wine needed).

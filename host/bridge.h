@@ -52,5 +52,7 @@ bool HostExec(const wchar_t* text);
 void HostAcknowledgeEnd();
 // The launch failure line for the calling thread's last error code.
 void ReportLaunchError();
-// The line that asks for a setting to be checked, then the setting as read: "key=value".
+// The line that asks for a setting to be checked, then the setting as read: "key=value", at most
+// kReportedSettingCapacity characters with its terminator (callers check their key and value fit).
+constexpr size_t kReportedSettingCapacity = 64;
 void ReportSetting(const wchar_t* key, const wchar_t* value);

@@ -163,7 +163,7 @@ void ReportLaunchError() {
 }
 
 void ReportSetting(const wchar_t* key, const wchar_t* value) {
-  wchar_t setting[64];  // the longest key, "=" and the longest value read for it
+  wchar_t setting[kReportedSettingCapacity];
   FieldWriter writer = StartField(setting);
   PutText(writer, key);
   PutChar(writer, L'=');

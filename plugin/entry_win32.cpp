@@ -1,6 +1,8 @@
 // Executing an entry through the host's Exec, and giving the host an entry's real path.
 #include <windows.h>
 
+#include <iterator>
+
 #include "config/config.h"
 #include "host/bridge.h"
 #include "host/texts.h"
@@ -80,6 +82,8 @@ void ReportRefusal(Refusal refusal, const wchar_t* entryName) {
 // names none.
 bool ReadColumnUnit(const SearchContext& context, const wchar_t* key, ColumnUnit& unit) {
   wchar_t value[kColumnUnitCapacity];
+  // The longer key, "=" (in place of its terminator) and the value.
+  static_assert(std::size(kShiftCommandColumnKey) + std::size(value) <= kReportedSettingCapacity);
   ReadKey(key, L"", value, context.configPath, context.profile);
   if (ParseColumnUnit(value, unit)) return true;
   ReportSetting(key, value);

@@ -95,6 +95,7 @@ bool Opened(SearchContext& context, const wchar_t* argument, OpenResultRecord& r
 
   // Never another code page than the one asked for: an unusable value fails the open.
   wchar_t codePage[kCodePageCapacity];
+  static_assert(std::size(kCodePageKey) + std::size(codePage) <= kReportedSettingCapacity);
   ReadKey(kCodePageKey, kCodePageDefault, codePage, context.configPath, profile);
   uint32_t codePageNumber = ParseCodePage(codePage);
   if (codePageNumber == 0 || !DescribeCodePage(codePageNumber, context.encoding)) {

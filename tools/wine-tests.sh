@@ -21,6 +21,8 @@ tools=$(cd "$(dirname "$0")" && pwd)
 verb=$1 build=$2 flavour=$3
 if [ "$verb" = suite ]; then lane=${5:-}; else lane=${4:-}; fi
 state=$build/wine-state
+mode=$(sed -n 1p "$state" 2>/dev/null || true)  # what the main `up` found, if it has run
+how=$(sed -n 2p "$state" 2>/dev/null || true)
 vm=$build/vm  # the VM's share: the programs in, the results out
 wine_use "$build" "$flavour" "$lane"
 
@@ -68,7 +70,7 @@ run_in_vm() {
 case $verb in
   up)
     if [ -n "$lane" ]; then
-      if [ "$(sed -n 1p "$state" 2>/dev/null)" = native ] && ! wine_start; then
+      if [ "$mode" = native ] && ! wine_start; then
         echo "$WINELOADER started but could not make the prefix of lane $lane"
         exit 1
       fi
@@ -91,8 +93,6 @@ case $verb in
   suite)
     [ $# -ge 4 ] || usage
     suite=$4
-    mode=$(sed -n 1p "$state" 2>/dev/null || true)
-    how=$(sed -n 2p "$state" 2>/dev/null || true)
     case $mode in
       native)
         # Wine's console server for the suite (conhost) inherits what the suite writes to, and
